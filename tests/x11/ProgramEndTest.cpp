@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "support/ChildProcess.h"
@@ -58,6 +59,33 @@ TEST(ProgramEndTest, TerminationWritesTheFileAsClosingDoes) {
     EXPECT_NE(written.find(std::string("InTaskTray=") + (c.inTray ? "1" : "0")), std::string::npos)
         << written;
   }
+}
+
+// Started with SIGHUP and SIGINT ignored (nohup, a background job of a script): a hang-up of
+// the terminal leaves the program running; SIGTERM still closes it as its close button does.
+TEST(ProgramEndTest, SignalsIgnoredAtStartStayIgnored) {
+  TempDir config;
+  const auto ini = config.Path() / "Quorvane" / "Kestrine" / "Kestrine.ini";
+  ChildProcess::Options options;
+  options.environment = {"XDG_CONFIG_HOME=" + config.Path().string(), "QT_QPA_PLATFORM=xcb"};
+  options.log = config.Path() / "kestrine.log";
+  // The shell ignores them, and exec keeps that for the program.
+  ChildProcess program({"/bin/sh", "-c", "trap '' HUP INT; exec \"$0\"", KESTRINE_PROGRAM},
+                       options);
+  ASSERT_TRUE(WaitUntil(seconds(20), [] { return WindowShown("Kestrine"); }))
+      << ReadBytes(options.log);
+  for (int signal : {SIGHUP, SIGINT}) {
+    program.Signal(signal);
+    EXPECT_FALSE(program.WaitForExit(seconds(2))) << "ended by signal " << signal;
+    if (!program.Running()) return;
+  }
+  EXPECT_FALSE(std::filesystem::exists(ini));
+
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForExit(seconds(10)));
+  EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 0)
+      << "status " << program.ExitStatus();
+  EXPECT_NE(ReadBytes(ini).find("[SYSTEM]"), std::string::npos);
 }
 
 }  // namespace

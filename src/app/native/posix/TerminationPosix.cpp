@@ -37,7 +37,16 @@ void OnTerminationRequest(QObject* owner, std::function<void()> handler) {
   sigemptyset(&action.sa_mask);
   // The second request finds the default action again and ends the program at once.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // Ignored when the program started (nohup, a background job of a script): the one who
+    // started it asked for that, so a hang-up of the terminal leaves the program running.
+    struct sigaction old = {};
+    if (sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+        old.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace kestrine::native
