@@ -340,10 +340,12 @@ void TFormMain::SetStayOnTop(bool on) {
 
 TStayOnTopPause::TStayOnTopPause(TFormMain& form)
     : form_(form), wasOn_(form.ActionViewStayOnTop->isChecked()) {
+  if (form_.stayOnTopPauses_++ == 0) form_.stayOnTopBeforePause_ = wasOn_;
   if (wasOn_) form_.SetStayOnTop(false);
 }
 
 TStayOnTopPause::~TStayOnTopPause() {
+  --form_.stayOnTopPauses_;
   if (wasOn_) form_.SetStayOnTop(true);
 }
 
@@ -440,7 +442,9 @@ void TFormMain::StoreWindowAndSave(Qt::WindowStates state, const QRect& frame) {
   Config.WindowPosition.Top = frame.y();
   Config.WindowPosition.Width = frame.width();
   Config.WindowPosition.Height = frame.height();
-  Config.ShowStayOnTop = ActionViewStayOnTop->isChecked();
+  // A dialog's pause holds the action off meanwhile; the state before it is the user's.
+  Config.ShowStayOnTop =
+      stayOnTopPauses_ > 0 ? stayOnTopBeforePause_ : ActionViewStayOnTop->isChecked();
   try {
     Config.Save(TConfig::GetFileName());
   } catch (const Exception& e) {

@@ -148,6 +148,10 @@ class TFormMain : public QMainWindow {
   void TrayWatchTimer();
 
   kestrine::app::TWindowPlacement placement_{*this};
+  // While modal dialogs pause stay-on-top: how many pauses, and the state the outermost noted.
+  friend class TStayOnTopPause;
+  int stayOnTopPauses_ = 0;
+  bool stayOnTopBeforePause_ = false;
   // Runs while the window is hidden in the tray, to bring it back should the tray go away.
   QTimer* trayWatch_ = nullptr;
 

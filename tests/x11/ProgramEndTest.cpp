@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QToolButton>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "GuiFixture.h"
 #include "support/ChildProcess.h"
 #include "support/TestHelpers.h"
 
@@ -86,6 +88,56 @@ TEST(ProgramEndTest, SignalsIgnoredAtStartStayIgnored) {
   EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 0)
       << "status " << program.ExitStatus();
   EXPECT_NE(ReadBytes(ini).find("[SYSTEM]"), std::string::npos);
+}
+
+class ProgramEndWithDialogTest : public GuiTest {};
+
+// The settings dialog switches stay-on-top off while it is open; ended by the system then, the
+// program stores the state the user had, so the next start is on top again.
+TEST_F(ProgramEndWithDialogTest, TerminationWhileTheSettingsDialogIsOpenKeepsStayOnTop) {
+  // Where the settings button lies in the window: the same build and style as the program's.
+  server.Register();
+  StartForm();
+  QToolButton* settings = form->ToolButton6;
+  const QPoint button = settings->mapTo(form.get(), settings->rect().center());
+  form.reset();
+
+  TempDir config;
+  const auto ini = config.Path() / "Quorvane" / "Kestrine" / "Kestrine.ini";
+  std::filesystem::create_directories(ini.parent_path());
+  WriteBytes(ini, "[STARTUP]\nShowStayOnTop=1\n");
+  ChildProcess::Options options;
+  options.environment = {"XDG_CONFIG_HOME=" + config.Path().string(), "QT_QPA_PLATFORM=xcb"};
+  options.log = config.Path() / "kestrine.log";
+  ChildProcess program({KESTRINE_PROGRAM}, options);
+  ASSERT_TRUE(WaitUntil(seconds(20), [] { return WindowShown("Kestrine"); }))
+      << ReadBytes(options.log);
+  if (WaitUntil(seconds(3), [] { return WindowShown("警告"); })) {
+    RunCommand("xdotool key Return");
+    ASSERT_TRUE(WaitUntil(seconds(5), [] { return !WindowShown("警告"); }));
+  }
+  std::string id;
+  const auto above = [&] {
+    id = RunCommand("xdotool search --onlyvisible --name '^Kestrine$' | head -n 1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return !id.empty() &&
+           RunCommand("xprop -id " + id + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+               std::string::npos;
+  };
+  ASSERT_TRUE(WaitUntil(seconds(5), above))
+      << id << ": " << RunCommand("xprop -id " + id + " _NET_WM_STATE WM_NAME");
+
+  RunCommand("xdotool mousemove --window " + id + " " + std::to_string(button.x()) + " " +
+             std::to_string(button.y()) + " click 1");
+  ASSERT_TRUE(WaitUntil(seconds(5), [] { return WindowShown("全般設定"); }));
+  EXPECT_TRUE(WaitUntil(seconds(3), [&] { return !above(); }));
+
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForExit(seconds(10)));
+  EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 0)
+      << "status " << program.ExitStatus();
+  const std::string written = ReadBytes(ini);
+  EXPECT_NE(written.find("ShowStayOnTop=1"), std::string::npos) << written;
 }
 
 }  // namespace
