@@ -433,6 +433,18 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::SessionEnding() {
+  // Later bookmark saves write the placement as it was loaded.
+  struct TKeptPlacement {
+    TConfig& config;
+    const decltype(TConfig::WindowPosition) position = config.WindowPosition;
+    const int state = config.GetWindowState();
+    const bool stayOnTop = config.ShowStayOnTop;
+    ~TKeptPlacement() {
+      config.WindowPosition = position;
+      config.SetWindowState(state);
+      config.ShowStayOnTop = stayOnTop;
+    }
+  } kept{Config};
   StoreWindowAndSave(windowState(), NormalFrameGeometry());
 }
 

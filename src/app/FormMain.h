@@ -111,7 +111,8 @@ class TFormMain : public QMainWindow {
   void FirstIdle();
   void WarnAndShowStatus(const QString& text);
   // The session ends (log-off, shut-down) with the program still running, maybe hidden in
-  // the tray: the file gets what closing the window would have written.
+  // the tray: the file gets what closing the window would have written. Config keeps the
+  // placement it had, since the session may yet go on (a cancelled log-off, a checkpoint).
   void SessionEnding();
   // The window's place, state and stay-on-top into Config, then Config into the file.
   void StoreWindowAndSave(Qt::WindowStates state, const QRect& frame);

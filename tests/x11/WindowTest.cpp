@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QWindow>
 #include <cstring>
 
 #include "GuiFixture.h"
+#include "ModalSteps.h"
 #include "TrayIconClick.h"
 #include "support/XDisplay.h"
 
@@ -162,6 +164,45 @@ TEST_F(WindowTest, PlacementSurvivesCloseAndStart) {
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     form.reset();
   }
+}
+
+// A session end that does not come (a checkpoint, a log-off another program cancels) writes
+// the file as closing would, and the bookmark saves that follow still write the placement and
+// stay-on-top as they were loaded.
+TEST_F(WindowTest, SessionEndThatDoesNotComeLeavesLaterSavesAsLoaded) {
+  const QRect loaded(200, 150, 300, 360), moved(260, 170, 300, 360);
+  WriteConfig([&](TConfig& config) {
+    config.WindowPositionRestore = true;
+    config.WindowPosition = {loaded.x(), loaded.y(), loaded.width(), loaded.height()};
+  });
+  server.AddBook("A.xlsx", {"S1"});
+  server.SetActive(u"A.xlsx", u"S1", 2, 3);
+  server.Register();
+  StartForm();
+  ASSERT_TRUE(WaitFor(3000, [&] { return form->frameGeometry() == loaded; }));
+  form->move(moved.topLeft());
+  ASSERT_TRUE(WaitFor(3000, [&] { return form->frameGeometry() == moved; }));
+  ClickOn(form->ToolButton2);
+  ASSERT_TRUE(WaitFor(3000, [&] { return Above(form->winId()); }));
+
+  // What the session manager's request comes as.
+  auto* manager = qApp->findChild<QSessionManager*>();
+  ASSERT_NE(manager, nullptr);
+  emit qApp->commitDataRequest(*manager);
+  auto saved = SavedConfig();
+  EXPECT_TRUE(saved->ShowStayOnTop);
+  EXPECT_EQ(Saved(*saved), moved);
+
+  // The program goes on: a bookmark added afterwards.
+  ModalAnswers answers({Confirm()});
+  form->ActionBookmarkInsert->trigger();
+  ASSERT_TRUE(answers.AllStepsRan());
+  saved = SavedConfig();
+  ASSERT_EQ(saved->Bookmarks.size(), 1u);
+  EXPECT_FALSE(saved->ShowStayOnTop);
+  EXPECT_EQ(Saved(*saved), loaded);
+  EXPECT_TRUE(form->ActionViewStayOnTop->isChecked());
+  EXPECT_TRUE(warnings.boxes.empty());
 }
 
 TEST_F(WindowTest, MovedNearAnEdgeSnapsOntoIt) {
