@@ -376,6 +376,8 @@ void TFormMain::changeEvent(QEvent* event) {
 
 void TFormMain::ApplicationEvents1Minimize() {
   if (!Config.InTaskTray || !(windowState() & Qt::WindowMinimized)) return;
+  // Started minimised: the window waits on the taskbar, not in the tray.
+  if (placement_.MinimisedAtStart()) return;
   // Without a notification area a hidden window has no way back: it stays on the taskbar.
   // Asked at each minimise, so a tray that appears later is used from then on.
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;

@@ -75,6 +75,8 @@ void TWindowPlacement::Restore(const QRect& frame, TSavedWindowState state) {
   SetFrameBounds(frame);
   placing_ = false;
   if (state != TSavedWindowState::Normal) {
+    // Before the state changes: the change reports itself at once.
+    minimisedAtStart_ = state == TSavedWindowState::Minimized;
     window_.setWindowState(ApplySavedWindowState(window_.windowState(), state));
   }
 }
@@ -100,6 +102,7 @@ QRect TWindowPlacement::NormalFrameGeometry() const {
 }
 
 void TWindowPlacement::StateChanged(Qt::WindowStates oldState) {
+  if (!(window_.windowState() & Qt::WindowMinimized)) minimisedAtStart_ = false;
   tracker_.StateChanged(oldState, window_.windowState(), WorkAreaOf(window_));
 }
 

@@ -58,6 +58,8 @@ class TWindowPlacement {
   void SetFrameBounds(const QRect& frame);
   // The window's bounds in its normal state, frame included.
   QRect NormalFrameGeometry() const;
+  // Minimised by Restore and not shown normally since: it belongs on the taskbar then.
+  bool MinimisedAtStart() const { return minimisedAtStart_; }
 
   // Calls from the window's event handlers.
   void StateChanged(Qt::WindowStates oldState);
@@ -72,6 +74,7 @@ class TWindowPlacement {
   TNormalFrameTracker tracker_;
   QSize sizeAtLastMove_;
   bool placing_ = false;
+  bool minimisedAtStart_ = false;
 };
 
 }  // namespace kestrine::app

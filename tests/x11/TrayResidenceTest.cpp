@@ -66,5 +66,35 @@ TEST_F(TrayResidenceTest, MinimiseUsesTheTrayOnlyWhileAHostRuns) {
   EXPECT_TRUE(warnings.boxes.empty());
 }
 
+// Started minimised, the window waits on the taskbar even with tray residence on; once it has
+// been restored, minimising uses the tray again.
+TEST_F(TrayResidenceTest, StartedMinimisedWaitsOnTheTaskbar) {
+  ASSERT_TRUE(WaitFor(5000, [] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+  WriteConfig([](TConfig& config) {
+    config.InTaskTray = true;
+    config.WindowPositionRestore = true;
+    config.WindowPosition = {200, 150, 300, 360};
+    config.SetWindowState(1);
+  });
+  server.AddBook("A.xlsx", {"S1"});
+  server.Register();
+  StartForm();
+  ASSERT_TRUE(WaitFor(3000, [&] { return Minimised(); }));
+  ASSERT_TRUE(WaitFor(3000, [&] { return WmState().find("Iconic") != std::string::npos; }))
+      << WmState();
+  // The minimise handler runs after the minimising.
+  RunFor(500);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(Minimised());
+  EXPECT_FALSE(form->TrayIcon1->isVisible());
+  EXPECT_NE(WmState().find("Iconic"), std::string::npos) << WmState();
+
+  RunCommand("xdotool windowactivate " + WindowId());
+  ASSERT_TRUE(WaitFor(3000, [&] { return !Minimised() && form->isActiveWindow(); }));
+  Minimise();
+  EXPECT_TRUE(WaitFor(3000, [&] { return InTray(); }));
+  EXPECT_TRUE(warnings.boxes.empty());
+}
+
 }  // namespace
 }  // namespace kestrine::test
