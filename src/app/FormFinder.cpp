@@ -8,7 +8,10 @@
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
+
+#include "app/native/Topmost.h"
 
 using kestrine::app::MakeFinderKey;
 using kestrine::app::RankMatches;
@@ -188,7 +191,7 @@ void TFormFinder::SetRows(std::vector<TFinderRow> rows, std::vector<int> recent)
   Filter(EditQuery->text());
 }
 
-void TFormFinder::Open(QScreen* screen) {
+void TFormFinder::Open(QScreen* screen, bool onTop) {
   // A query left from the last opening would hide the recent places.
   if (EditQuery->text().isEmpty()) {
     Filter(QString());
@@ -199,6 +202,14 @@ void TFormFinder::Open(QScreen* screen) {
     const QRect area = screen->availableGeometry();
     const QSize size = isVisible() ? frameGeometry().size() : QSize(kWidth, kHeight);
     move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+  // Set before it shows, so it maps straight into its layer. Qt's own flag as well, or Qt's
+  // raising of a window of an inactive program on Windows would take the topmost state off.
+  // Only a change: on X11 each one gives the window a new X window at its next show.
+  if (!windowHandle()) create();
+  if (windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    kestrine::native::SetTopmost(this, onTop);
   }
   showNormal();
   raise();

@@ -41,7 +41,8 @@ class TFormFinder : public QWidget {
   // newest first, shown while the box is empty.
   void SetRows(std::vector<TFinderRow> rows, std::vector<int> recent);
   // Empties the box and shows the window centred on `screen`, in front, typing into the box.
-  void Open(QScreen* screen);
+  // `onTop`: the main window stays on top, and the finder must come up over it.
+  void Open(QScreen* screen, bool onTop = false);
 
   // What the list shows, as row indices; empty with ShowsNoMatch when nothing matched.
   const std::vector<int>& Shown() const { return shown_; }

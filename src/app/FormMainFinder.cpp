@@ -79,7 +79,8 @@ void TFormMain::ShowFinder() {
   }
   Finder->SetRows(std::move(rows), std::move(recent));
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  Finder->Open(screen ? screen : QGuiApplication::primaryScreen());
+  Finder->Open(screen ? screen : QGuiApplication::primaryScreen(),
+               ActionViewStayOnTop->isChecked());
 }
 
 void TFormMain::FinderChoose(const TFinderRow& row) {

@@ -9,7 +9,9 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "app/FormFinder.h"
@@ -45,10 +47,34 @@ class FinderHotKeyTest : public GuiTest {
     std::snprintf(text, sizeof text, "0x%lx", std::stoul(id));
     return text;
   }
+  static bool Above(const std::string& window) {
+    return RunCommand("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+           std::string::npos;
+  }
+  // The window manager's stacking order, bottom first.
+  static std::vector<std::string> Stacking() {
+    const std::string list = RunCommand("xprop -root _NET_CLIENT_LIST_STACKING");
+    std::vector<std::string> ids;
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at)) {
+      const size_t end = list.find_first_not_of("0123456789abcdefx", at);
+      ids.push_back(list.substr(at, end - at));
+      at = end;
+    }
+    return ids;
+  }
+  static bool StackedAbove(const std::string& upper, const std::string& lower) {
+    const std::vector<std::string> ids = Stacking();
+    const auto up = std::find(ids.begin(), ids.end(), upper);
+    const auto low = std::find(ids.begin(), ids.end(), lower);
+    return up != ids.end() && low != ids.end() && up > low;
+  }
   TFormFinder& Finder() const { return *form->GetFinder(); }
+  // The X window it has now: Qt makes a new one when stay-on-top changes while it is hidden,
+  // and QWidget::winId() keeps the first.
+  std::string FinderWindow() const { return Hex(Finder().windowHandle()->winId()); }
   bool FinderHasTheKeyboard() const {
     return form->GetFinder() && Finder().isVisible() && Finder().isActiveWindow() &&
-           Finder().EditQuery->hasFocus() && IsActive(Hex(Finder().winId()));
+           Finder().EditQuery->hasFocus() && IsActive(FinderWindow());
   }
   // Types into whatever window has the keyboard, then checks the box got it.
   void TypeAndCheck(const char* keys, const char* expected) {
@@ -102,6 +128,39 @@ TEST_F(FinderHotKeyTest, OpensInFrontOfAnotherProgramAndFromTheTray) {
   ASSERT_TRUE(WaitFor(3000, [&] { return server.bringToFrontCount > 0; }));
   EXPECT_FALSE(Finder().isVisible());
   EXPECT_EQ(server.activeSheet, 1) << "A.xlsx!Costs";
+  EXPECT_THAT(warnings.boxes, IsEmpty());
+}
+
+// Both windows open centred: over a main window that stays on top, the finder must come up
+// above it, or its list is hidden; the main window's own state stays as it was.
+TEST_F(FinderHotKeyTest, ComesUpOverAMainWindowThatStaysOnTop) {
+  WriteConfig([](TConfig& config) { config.ShowStayOnTop = true; });
+  server.AddBook("A.xlsx", {"Sales", "Costs"});
+  server.SetActive(u"A.xlsx", u"Sales", 1, 1);
+  server.Register();
+  StartForm();
+  const std::string main = Hex(form->winId());
+  ASSERT_TRUE(WaitFor(3000, [&] { return Above(main); }));
+
+  RunCommand("xdotool windowactivate --sync " + main + " key ctrl+f");
+  ASSERT_TRUE(WaitFor(3000, [&] { return FinderHasTheKeyboard(); }))
+      << RunCommand("xprop -root _NET_ACTIVE_WINDOW");
+  const std::string finder = FinderWindow();
+  EXPECT_TRUE(WaitFor(3000, [&] { return StackedAbove(finder, main); }))
+      << RunCommand("xprop -root _NET_CLIENT_LIST_STACKING") << "finder " << finder;
+  TypeAndCheck("cos", "cos");
+  RunCommand("xdotool key Escape");
+  ASSERT_TRUE(WaitFor(2000, [&] { return !Finder().isVisible(); }));
+  EXPECT_TRUE(form->ActionViewStayOnTop->isChecked());
+  EXPECT_TRUE(Above(main));
+
+  // Stay-on-top switched off: the finder is an ordinary window again.
+  form->ActionViewStayOnTop->trigger();
+  ASSERT_TRUE(WaitFor(3000, [&] { return !Above(main); }));
+  RunCommand("xdotool windowactivate --sync " + main + " key ctrl+f");
+  ASSERT_TRUE(WaitFor(3000, [&] { return FinderHasTheKeyboard(); }));
+  EXPECT_FALSE(Above(FinderWindow()));
+  EXPECT_TRUE(StackedAbove(FinderWindow(), main));
   EXPECT_THAT(warnings.boxes, IsEmpty());
 }
 
