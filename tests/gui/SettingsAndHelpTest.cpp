@@ -323,6 +323,38 @@ TEST_F(SettingsAndHelpTest, MissingPagesOrBrowserAreReported) {
             "ヘルプを開けませんでした。\n" + layout.Page("settings.html"));
 }
 
+// The Windows download's README tells of F1 as the program has it: the two dialogs open their
+// pages, the main window has the Help button instead.
+TEST(WindowsReadmeTest, TellsOfF1OnlyInTheTwoDialogs) {
+  const std::string text =
+      ReadBytes(std::filesystem::path(KESTRINE_SOURCE_DIR) / "packaging/windows/README.txt");
+  // Sentences, without the line breaks and indentation that wrap them.
+  std::vector<std::string> sentences(1);
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == '\n') {
+      at = text.find_first_not_of(' ', at + 1);
+      if (at == std::string::npos) break;
+      continue;
+    }
+    if (text.compare(at, 3, "。") == 0) {
+      sentences.back() += "。";
+      sentences.emplace_back();
+      at += 3;
+      continue;
+    }
+    sentences.back() += text[at++];
+  }
+  size_t told = 0;
+  for (const std::string& sentence : sentences) {
+    if (sentence.find("F1") == std::string::npos) continue;
+    ++told;
+    EXPECT_NE(sentence.find("全般設定"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("ブックマーク編集"), std::string::npos) << sentence;
+    EXPECT_EQ(sentence.find("ツールバー"), std::string::npos) << sentence;
+  }
+  EXPECT_EQ(told, 1u);
+}
+
 }  // namespace
 }  // namespace kestrine::test
 
