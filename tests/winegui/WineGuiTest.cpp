@@ -157,6 +157,14 @@ std::string WindowList() {
   return list;
 }
 
+// Whether `upper` lies above `lower` in the z-order of top-level windows.
+bool StackedAbove(HWND upper, HWND lower) {
+  for (HWND below = GetWindow(upper, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+    if (below == lower) return true;
+  }
+  return false;
+}
+
 // --- the program as a child process ---
 
 class Program {
@@ -567,4 +575,129 @@ TEST_F(WineGuiTest, SessionEndingWhileInTheTrayWritesTheFileAsClosingWould) {
   EXPECT_TRUE(config.InTaskTray);
   EXPECT_TRUE(ReadBytes(IniPath()).find("ShowStayOnTop=1\r\n") != std::string::npos)
       << ReadBytes(IniPath());
+}
+
+// Both windows open centred: over a main window that stays on top, the finder comes up above
+// it with the keyboard, and the main window stays on top.
+TEST_F(WineGuiTest, FinderComesUpOverAMainWindowThatStaysOnTop) {
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) { config.ShowStayOnTop = true; });
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(ServeUntil([&] { return IsTopmost(main); }, 5s));
+  SetForegroundWindow(main);
+  Serve(300ms);
+  Chord({VK_CONTROL}, 'F');
+  HWND finder = program.WaitForWindow(L"シートの検索");
+  ASSERT_TRUE(finder) << WindowList();
+  EXPECT_TRUE(ServeUntil([&] { return StackedAbove(finder, main); }, 5s)) << WindowList();
+  EXPECT_TRUE(ServeUntil([&] { return GetForegroundWindow() == finder; }, 5s));
+  Press(VK_ESCAPE);
+  ASSERT_TRUE(ServeUntil([&] { return !program.Window(L"シートの検索"); }, 5s));
+  EXPECT_TRUE(IsTopmost(main));
+  EXPECT_TRUE(program.Close());
+}
+
+// A dialog switches stay-on-top off while it is open; a log-off then stores the state the user
+// had, so the next start is on top again.
+TEST_F(WineGuiTest, SessionEndingWhileADialogIsOpenKeepsStayOnTop) {
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) { config.ShowStayOnTop = true; });
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(ServeUntil([&] { return IsTopmost(main); }, 5s));
+  // The tree's context menu by its key, then "ブックマークの追加(&I)".
+  SetForegroundWindow(main);
+  Serve(300ms);
+  Press(VK_APPS);
+  Serve(500ms);
+  Press('I');
+  ASSERT_TRUE(program.WaitForWindow(L"ブックマーク編集")) << Calls();
+  EXPECT_TRUE(ServeUntil([&] { return !IsTopmost(main); }, 5s));
+
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                10000, &answer),
+            0);
+  EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+  SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000,
+                      &answer);
+  ServeUntil([&] { return !program.Running(); }, 5s);
+  EXPECT_TRUE(ReadBytes(IniPath()).find("ShowStayOnTop=1\r\n") != std::string::npos)
+      << ReadBytes(IniPath());
+}
+
+// Another program cancels the log-off: the file was written as closing would, and the bookmark
+// saves that follow write the placement and stay-on-top as they were loaded.
+TEST_F(WineGuiTest, CancelledLogOffLeavesLaterSavesAsLoaded) {
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) { config.WindowPosition = {40, 30, 236, 320}; });
+  ASSERT_TRUE(main);
+  SetWindowPos(main, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ClickStayOnTop(main);
+  ASSERT_TRUE(ServeUntil([&] { return IsTopmost(main); }, 5s));
+
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                10000, &answer),
+            0);
+  SendMessageTimeoutW(main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000,
+                      &answer);
+  Serve(500ms);
+  ASSERT_TRUE(program.Running());
+  {
+    TConfig config;
+    config.Load(TConfig::GetFileName());
+    EXPECT_TRUE(config.ShowStayOnTop);
+    EXPECT_NEAR(config.WindowPosition.Left, 300, 8);
+  }
+
+  // A bookmark added afterwards.
+  SetForegroundWindow(main);
+  Serve(300ms);
+  Press(VK_APPS);
+  Serve(500ms);
+  Press('I');
+  ASSERT_TRUE(program.WaitForWindow(L"ブックマーク編集")) << Calls();
+  Serve(500ms);
+  Press(VK_RETURN);
+  ASSERT_TRUE(ServeUntil([&] { return !program.Window(L"ブックマーク編集"); }, 10s));
+  {
+    TConfig config;
+    config.Load(TConfig::GetFileName());
+    EXPECT_EQ(config.Bookmarks.size(), 1u);
+    EXPECT_FALSE(config.ShowStayOnTop);
+    EXPECT_EQ(config.WindowPosition.Left, 40);
+    EXPECT_EQ(config.WindowPosition.Top, 30);
+  }
+  EXPECT_TRUE(IsTopmost(main));
+  EXPECT_TRUE(program.Close());
+}
+
+// Started minimised with tray residence on: the window waits on the task bar, not in the tray;
+// once restored, minimising uses the tray.
+TEST_F(WineGuiTest, StartedMinimisedWaitsOnTheTaskBar) {
+  const size_t iconsBefore = TrayIconCount();
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) {
+    config.InTaskTray = true;
+    config.WindowPositionRestore = true;
+    config.WindowPosition = {100, 100, 236, 320};
+    config.SetWindowState(1);
+  });
+  ASSERT_TRUE(main) << WindowList();
+  EXPECT_TRUE(ServeUntil([&] { return IsIconic(main); }, 5s)) << WindowList();
+  Serve(1000ms);
+  EXPECT_TRUE(IsWindowVisible(main) && IsIconic(main)) << WindowList();
+  EXPECT_EQ(TrayIconCount(), iconsBefore) << WindowList();
+
+  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(ServeUntil([&] { return IsWindowVisible(main) && !IsIconic(main); }, 5s))
+      << WindowList();
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(ServeUntil([&] { return !IsWindowVisible(main); }, 5s)) << WindowList();
+  EXPECT_TRUE(ServeUntil([&] { return TrayIconCount() == iconsBefore + 1; }, 5s)) << WindowList();
+  EXPECT_TRUE(program.Close());
 }
