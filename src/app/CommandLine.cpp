@@ -102,13 +102,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, const QString&
   if (parser.isSet(showVersion)) {
     return {false, 0, QStringLiteral("%1 %2\n").arg(kApplicationTitle, version), false};
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    return {false, 2,
-            QStringLiteral("%1: 引数「%2」は使えません。このプログラムは引数を取りません。\n")
-                    .arg(program, parser.positionalArguments().first()) +
-                hint,
-            true};
-  }
+  // Plain arguments (a file dropped on the program, a shortcut's argument) are not used; the
+  // program starts as without them.
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: --help and --version answer on the terminal without a window;
-// anything else the program does not know is refused. Qt's own options pass through.
+// an option the program does not know is refused, plain arguments are ignored. Qt's own
+// options pass through.
 #include <QString>
 #include <QStringList>
 

@@ -23,6 +23,7 @@
 #include "app/CursorHourGlass.h"
 #include "app/FormFinder.h"
 #include "app/Messages.h"
+#include "app/NoConnection.h"
 #include "app/PngIcon.h"
 #include "app/QtText.h"
 #include "app/TreeNodeItemRAII.h"
@@ -35,7 +36,6 @@ using kestrine::app::ToQString;
 using kestrine::app::ToUnicodeString;
 
 using kestrine::app::kBooksLoaded;
-using kestrine::app::kNoConnection;
 
 namespace {
 
@@ -484,14 +484,14 @@ void TFormMain::SetStatusText(const QString& text) {
 
 void TFormMain::WarnAndShowStatus(const QString& text) {
   kestrine::app::ShowWarningBox(this, text);
-  SetStatusText(text);
+  SetStatusText(kestrine::app::StatusLine(text));
 }
 
 void TFormMain::ActionBookReloadExecute() {
   TCursorHourGlass hourGlass;
   const std::unique_ptr<TExcel> excel = TExcel::Connect();
   if (!excel) {
-    WarnAndShowStatus(ToQString(kNoConnection));
+    WarnAndShowStatus(ToQString(kestrine::app::NoConnectionText()));
     return;
   }
   try {
@@ -630,7 +630,7 @@ void TFormMain::ActivateInExcel(const UnicodeString& book, const UnicodeString& 
   try {
     TCursorHourGlass hourGlass;
     const std::unique_ptr<TExcel> excel = TExcel::Connect();
-    if (!excel) throw Exception(kNoConnection);
+    if (!excel) throw Exception(kestrine::app::NoConnectionText());
     excel->ActivateSheet(book, sheet, column, row);
     NoteRecentPlace(book, sheet);
     return;

@@ -15,7 +15,7 @@
 
 #include "app/Application.h"
 #include "app/FormMain.h"
-#include "app/Messages.h"
+#include "app/NoConnection.h"
 #include "app/QtText.h"
 #include "base/Exception.h"
 #include "base/UnicodeString.h"
@@ -25,8 +25,6 @@
 #include "excel/Excel.h"
 
 using kestrine::app::ToQString;
-
-using kestrine::app::kNoConnection;
 
 namespace {
 
@@ -106,7 +104,15 @@ void TFormMain::SetUpBookmarkCommands() {
 }
 
 std::unique_ptr<TBookmarkItem> TFormMain::CreateBookmarkFromActiveCell(TExcel* connection) {
-  const UnicodeString book = connection->ActiveWorkbook().Name();
+  // Excel answers Nothing while a workbook in Protected View is active or only hidden
+  // workbooks are open; reading a name from that would fail with a conversion message.
+  Excel::TWorkbook activeBook = connection->ActiveWorkbook();
+  if (activeBook.Object().IsEmpty()) {
+    throw Exception(
+        u"Excelでアクティブなブックがありません。保護ビューで開いているブックは、"
+        u"編集を有効にしてから実行してください。");
+  }
+  const UnicodeString book = activeBook.Name();
   const UnicodeString sheet = connection->ActiveSheet().Name();
   const int column = connection->ActiveCell().Column();
   const int row = connection->ActiveCell().Row();
@@ -130,7 +136,7 @@ void TFormMain::EditBookmarkInDialog(
     const std::function<void(std::unique_ptr<TBookmarkItem>)>& store) {
   const std::unique_ptr<TExcel> excel = TExcel::Connect();
   if (!excel) {
-    WarnAndShowStatus(ToQString(kNoConnection));
+    WarnAndShowStatus(ToQString(kestrine::app::NoConnectionText()));
     return;
   }
   const TStayOnTopPause pause(*this);

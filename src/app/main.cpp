@@ -1,13 +1,13 @@
 // Kestrine: quick access to the sheets of the workbooks open in the running spreadsheet.
 #include <QMessageBox>
 #include <QStringList>
-#include <cstdio>
 #include <exception>
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/FormMain.h"
 #include "app/QtText.h"
+#include "app/native/CommandLineText.h"
 #include "app/native/Help.h"
 #include "app/native/Termination.h"
 #include "base/Exception.h"
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                                       kestrine::native::HelpLocation(kestrine::ChangeFileExt(
                                           kestrine::platform::ExecutablePath(), u".CHM")));
   if (!outcome.run) {
-    std::fputs(outcome.text.toLocal8Bit().constData(), outcome.error ? stderr : stdout);
+    kestrine::native::ShowCommandLineText(outcome.text, outcome.error);
     return outcome.exitCode;
   }
 

@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "app/CursorHourGlass.h"
 #include "app/Messages.h"
+#include "app/NoConnection.h"
 #include "app/QtText.h"
 #include "base/Exception.h"
 #include "bookmarks/BookmarkItem.h"
@@ -314,12 +315,12 @@ void TFormBookmarkItemEdit::BtnRefferClick() {
     TCursorHourGlass hourGlass;
     // A connection of its own: the command's may be busy or gone.
     const std::unique_ptr<TExcel> excel = TExcel::Connect();
-    if (!excel) throw Exception(kNoConnection);
+    if (!excel) throw Exception(kestrine::app::NoConnectionText());
     excel->ActivateSheet(GetBookName(), GetSheetName(), GetColumnIndex() + 1, GetRowIndex() + 1);
   } catch (const Exception& e) {
     const QString message = ToQString(e.Message());
     kestrine::app::ShowWarningBox(this, message);
-    SetStatusText(message);
+    SetStatusText(kestrine::app::StatusLine(message));
   }
 }
 

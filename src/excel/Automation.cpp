@@ -19,3 +19,7 @@ std::optional<ActiveObject> GetActiveObject(const UnicodeString& progId) {
   if (auto it = Table().find(progId); it != Table().end()) return it->second;
   return kestrine::automation::GetBackendActiveObject(progId);
 }
+
+UnicodeString UnreachableHint(const UnicodeString& progId) {
+  return kestrine::automation::GetBackendUnreachableHint(progId);
+}

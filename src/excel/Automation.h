@@ -29,8 +29,12 @@ struct ActiveObject {
 void RegisterActiveObject(const UnicodeString& progId, ActiveObject object);
 void RevokeActiveObject(const UnicodeString& progId);
 std::optional<ActiveObject> GetActiveObject(const UnicodeString& progId);
+// After GetActiveObject found nothing: a line for the user on why an application that runs
+// could not be reached, where the platform can tell; else empty.
+UnicodeString UnreachableHint(const UnicodeString& progId);
 
 namespace kestrine::automation {
 // Implemented once per backend (COM, UNO, or none): the running application, or nothing.
 std::optional<ActiveObject> GetBackendActiveObject(const UnicodeString& progId);
+UnicodeString GetBackendUnreachableHint(const UnicodeString& progId);
 }  // namespace kestrine::automation

@@ -33,16 +33,25 @@ class AnsiCodec {
   // False when a character has no representation in the code page.
   virtual bool Encode(std::u16string_view text, std::string& bytes) const = 0;
   virtual UnicodeString Decode(std::string_view bytes) const = 0;
+  // Whether the code page is UTF-8 (Windows' option "Unicode UTF-8 for worldwide language
+  // support" makes the system's one so).
+  virtual bool IsUtf8() const { return false; }
 };
 // The codec in use; the system's unless replaced. Passing null restores the system's.
 const AnsiCodec& GetAnsiCodec();
 std::shared_ptr<const AnsiCodec> SetAnsiCodec(std::shared_ptr<const AnsiCodec> codec);
 std::shared_ptr<const AnsiCodec> MakeSystemAnsiCodec();
+// For a file without a byte order mark that is not valid in `ansi`: the code page it was
+// most likely written in, when `ansi` is UTF-8 and the system had another before (Shift-JIS,
+// code page 932, on Windows); else null.
+std::shared_ptr<const AnsiCodec> MakeLegacyCodecFor(const AnsiCodec& ansi);
 
 // File access. Every failure returns false with the system's error code in `error`.
 enum class FileState { Missing, File, Other };
 FileState GetFileState(const UnicodeString& path);
-// Reads a whole file, opened so that others may read but not write it meanwhile.
+// Reads a whole file, opened so that others may read but not write it meanwhile. Where
+// another program may hold a file for a moment (Windows), that is waited out for about two
+// seconds; so is a replacement refused meanwhile.
 bool ReadWholeFile(const UnicodeString& path, std::string& bytes, int& error);
 // Replaces the file's content as one step: a temporary file in the same folder is written,
 // flushed to disk and renamed over the old one. On failure the old file is left untouched.

@@ -57,7 +57,26 @@ std::string EncodeUtf16(std::u16string_view text, bool bigEndian) {
   return bytes;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  // Invalid sequences come back as U+FFFD, which does not encode to what was there.
+  return kestrine::ToUtf8(kestrine::FromUtf8(bytes)) == bytes;
+}
+
 }  // namespace
+
+UnicodeString TMemIniFile::DecodeAnsi(std::string_view bytes) {
+  const auto& ansi = platform::GetAnsiCodec();
+  if (!IsValidUtf8(bytes)) {
+    if (const auto legacy = platform::MakeLegacyCodecFor(ansi)) {
+      // A file from before the system's code page became UTF-8. It is written back as UTF-8
+      // with its mark, which every code page reads the same: in the legacy code page again
+      // it would stay a guess at each start, and it breaks if the option is switched off.
+      encoding_ = Encoding::Utf8;
+      return legacy->Decode(bytes);
+    }
+  }
+  return ansi.Decode(bytes);
+}
 
 TMemIniFile::TMemIniFile(const UnicodeString& fileName) : TCustomIniFile(fileName) { Load(); }
 
@@ -85,7 +104,7 @@ void TMemIniFile::Load() {
     text = kestrine::FromUtf8(view.substr(3));
   } else {
     encoding_ = Encoding::Ansi;
-    text = platform::GetAnsiCodec().Decode(view);
+    text = DecodeAnsi(view);
   }
   Parse(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,8 @@ class TMemIniFile : public TCustomIniFile {
   };
 
   void Load();
+  // Text without a byte order mark; may settle the encoding for writing.
+  UnicodeString DecodeAnsi(std::string_view bytes);
   void Parse(const UnicodeString& text);
   Section* FindSection(const UnicodeString& name);
   const Section* FindSection(const UnicodeString& name) const;

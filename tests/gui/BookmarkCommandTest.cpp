@@ -362,6 +362,12 @@ TEST_F(BookmarkCommandTest, FailuresBeforeTheDialogShowAWarningAndChangeNothing)
        "開かれているブックが見つかりません。", false},
       {"change, no workbook", &TFormMain::ActionBookmarkUpdate, [this] { server.books.clear(); },
        "開かれているブックが見つかりません。", false},
+      // A workbook in Protected View is active, or only hidden workbooks are open.
+      {"add, no active workbook", &TFormMain::ActionBookmarkInsert,
+       [this] { server.activeBook = server.activeSheet = -1; },
+       "Excelでアクティブなブックがありません。保護ビューで開いているブックは、編集を有効にしてから"
+       "実行してください。",
+       false},
       {"add, the active cell cannot be read", &TFormMain::ActionBookmarkInsert,
        [this] { server.FailCallsMatching("Application.ActiveCell", u"セルを読めません。"); },
        "セルを読めません。", false},

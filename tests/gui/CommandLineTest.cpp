@@ -47,12 +47,15 @@ TEST(CommandLine, AnswersRefusesOrRuns) {
        true,
        "kestrine: オプション「-platform」に値がありません。\n使い方は「kestrine "
        "--help」で表示します。\n"},
-      {{"kestrine", "Budget.xlsx"},
+      // A file dropped on the program or a shortcut's argument: ignored, the program starts.
+      {{"kestrine", "Budget.xlsx"}, true, 0, false, ""},
+      {{"C:\\Kestrine\\kestrine.exe", "C:\\Users\\u\\売上 2024.xlsx", "two"}, true, 0, false, ""},
+      {{"kestrine", "-platform", "offscreen", "Budget.xlsx"}, true, 0, false, ""},
+      {{"kestrine", "Budget.xlsx", "--bogus"},
        false,
        2,
        true,
-       "kestrine: 引数「Budget.xlsx」は使えません。このプログラムは引数を取りません。\n"
-       "使い方は「kestrine --help」で表示します。\n"},
+       "kestrine: 不明なオプション「--bogus」です。\n使い方は「kestrine --help」で表示します。\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Q8(c.arguments.join(u' ')));

@@ -335,6 +335,13 @@ class ApplicationObject : public ServerObject {
                return Variant(
                    std::make_shared<WorksheetObject>(server_, activeBook().name, activeSheet()));
              }},
+            {u"Hwnd",
+             [&]() -> Variant {
+               const auto window =
+                   hasBook ? s.bookWindows.find(activeBook().name) : s.bookWindows.end();
+               if (window == s.bookWindows.end()) Unknown(name);
+               return window->second;
+             }},
             {u"ActiveCell",
              [&]() -> Variant {
                if (!hasSheet) return {};

@@ -3,6 +3,7 @@
 // It records every call and can be told to fail one, or to drop the connection.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ class AutomationServer {
   int activeColumn = 1, activeRow = 1;  // 1-based
   bool mainWindowPresent = true;
   int bringToFrontCount = 0;  // how often the main window was brought to the front
+  // Application.Hwnd: the window of the active workbook (one per workbook since Excel 2013),
+  // by workbook name; without an entry for the active workbook the call fails.
+  std::map<UnicodeString, int> bookWindows;
 
   // Adds a workbook with visible sheets of the given names; returns it for more changes.
   BookModel& AddBook(const UnicodeString& name, std::initializer_list<UnicodeString> sheets);

@@ -2,6 +2,7 @@
 // from a second process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -224,6 +225,54 @@ TEST_F(ComLinkTest, ActivateSheetTouchesTheCellOnlyWithBothCoordinates) {
   }
 }
 
+// Since Excel 2013 each workbook has a top-level "XLMAIN" window of its own. The jump brings
+// up the window the application names for the workbook it activated, restored when
+// minimised, not whichever "XLMAIN" the search finds first; without an answer, that search.
+TEST_F(ComLinkTest, JumpBringsUpTheActivatedWorkbooksOwnWindow) {
+  Run();
+  TestWindow other(L"KestrineOtherWindow");
+  TestWindow salesWindow(L"XLMAIN", 400, 40);
+  TestWindow budgetWindow(L"XLMAIN", 60, 300);
+  TestWindow decoy(L"XLMAIN", 300, 200);  // made last: highest, so the search finds it first
+  ASSERT_EQ(FindWindowW(L"XLMAIN", nullptr), decoy.Handle());
+  const auto handle = [](const TestWindow& w) {
+    return static_cast<int>(reinterpret_cast<LONG_PTR>(w.Handle()));
+  };
+  const struct {
+    const char16_t* book;
+    const char16_t* sheet;
+    const TestWindow* window;  // null: Hwnd gives nothing usable, the search decides
+    bool minimised;
+    int answer;  // what Hwnd answers for the book; 0: the call fails
+  } cases[] = {
+      {u"売上.xlsx", u"集計", &salesWindow, false, handle(salesWindow)},
+      {u"Budget.xlsx", u"Q1", &budgetWindow, true, handle(budgetWindow)},
+      {u"売上.xlsx", u"表1", &salesWindow, true, handle(salesWindow)},
+      {u"Budget.xlsx", u"Q1", nullptr, true, 0},
+      {u"Budget.xlsx", u"Q1", nullptr, false, 0x7ffffff0},  // not a window
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kestrine::ToUtf8(c.book) + " minimised " + std::to_string(c.minimised) +
+                 " answer " + std::to_string(c.answer));
+    server.bookWindows.clear();
+    if (c.answer) server.bookWindows[c.book] = c.answer;
+    const HWND expected = c.window ? c.window->Handle() : FindWindowW(L"XLMAIN", nullptr);
+    if (c.minimised) {
+      ShowWindow(expected, SW_MINIMIZE);
+      TestWindow::Pump();
+      ASSERT_TRUE(IsIconic(expected));
+    }
+    SetForegroundWindow(other.Handle());
+    ASSERT_EQ(GetForegroundWindow(), other.Handle());
+    auto excel = TExcel::Connect();
+    ASSERT_TRUE(excel);
+    excel->ActivateSheet(c.book, c.sheet, -1, -1);
+    TestWindow::Pump();
+    EXPECT_EQ(GetForegroundWindow(), expected);
+    EXPECT_FALSE(IsIconic(expected));
+  }
+}
+
 TEST_F(ComLinkTest, MissingSheetActivatesTheWorkbookButRaisesNoWindow) {
   Run();
   TestWindow other(L"KestrineOtherWindow");
@@ -249,6 +298,57 @@ TEST_F(ComLinkTest, NoExcelWindowLeavesTheForegroundAlone) {
   EXPECT_NO_THROW(excel->ActivateSheet(u"Budget.xlsx", u"Q1", 3, 4));
   EXPECT_EQ(server.activeRow, 4);
   EXPECT_EQ(GetForegroundWindow(), other.Handle());
+}
+
+// Office enters the running-object table a moment after its window appears, and one run as
+// administrator never shows in this process's table: with an Excel window on the desktop the
+// lookup waits about a second, and then names the likely cause.
+TEST_F(ComLinkTest, ExcelWindowWithoutARunningObjectIsWaitedForThenExplained) {
+  using std::chrono::milliseconds;
+  const auto timed = [](std::unique_ptr<TExcel>& excel) {
+    const auto start = std::chrono::steady_clock::now();
+    excel = TExcel::Connect();
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  };
+  std::unique_ptr<TExcel> excel;
+  // No Excel window: nothing to wait for, nothing to explain.
+  EXPECT_LT(timed(excel), milliseconds(500));
+  EXPECT_FALSE(excel);
+  EXPECT_EQ(UnreachableHint(u"Excel.Application"), u"");
+
+  TestWindow excelWindow(L"XLMAIN");
+  const milliseconds waited = timed(excel);
+  EXPECT_FALSE(excel);
+  EXPECT_GE(waited, milliseconds(900));
+  EXPECT_LT(waited, milliseconds(3000));
+  const UnicodeString hint = UnreachableHint(u"Excel.Application");
+  EXPECT_NE(hint.find(u"同じ権限"), UnicodeString::npos) << kestrine::ToUtf8(hint);
+
+  // Registered while the lookup waits: found, and served.
+  const std::shared_ptr<AutomationObject> application = ApplicationOf(server);
+  std::atomic<bool> stop{false};
+  std::thread registrar([&] {
+    ComApartment threadApartment;
+    Sleep(300);
+    IDispatch* dispatch = MakeDispatch(application, log);
+    {
+      RunningObject late(dispatch);
+      dispatch->Release();
+      while (!stop) {
+        PumpMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      }
+    }
+  });
+  excel = TExcel::Connect();
+  const bool connected = excel != nullptr;
+  int count = -1;
+  if (excel) count = excel->Workbooks().Count();
+  excel.reset();
+  stop = true;
+  registrar.join();
+  EXPECT_TRUE(connected);
+  EXPECT_EQ(count, 2);
 }
 
 TEST_F(ComLinkTest, LostConnectionMidSessionIsAnException) {

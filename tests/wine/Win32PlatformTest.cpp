@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "base/Exception.h"
 #include "platform/Platform.h"
+#include "platform/win/CodePage.h"
+#include "settings/Config.h"
 #include "settings/ShellFolder.h"
 #include "support/TestHelpers.h"
 
@@ -34,6 +37,46 @@ std::vector<std::filesystem::path> Listing(const std::filesystem::path& folder) 
   }
   return names;
 }
+
+// Another program holding the file open for a while, without delete sharing, as a virus
+// scanner or the search indexer does right after the file was written.
+class FileHolder {
+ public:
+  FileHolder(const UnicodeString& file, int milliseconds) {
+    static int serial = 0;
+    const std::wstring event = L"kestrine-file-held-" + std::to_wstring(GetCurrentProcessId()) +
+                               L"-" + std::to_wstring(++serial);
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    UnicodeString exe = platform::ExecutablePath();
+    exe = exe.substr(0, exe.find_last_of(u'\\') + 1) + u"kestrine_file_holder.exe";
+    std::wstring command =
+        L"\"" + W(exe) + L"\" \"" + W(file) + L"\" " + std::to_wstring(milliseconds) + L" " + event;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info_)) {
+      CloseHandle(info_.hThread);
+      const HANDLE waits[] = {ready_, info_.hProcess};
+      holding_ = WaitForMultipleObjects(2, waits, FALSE, 30000) == WAIT_OBJECT_0;
+    }
+  }
+  ~FileHolder() {
+    if (info_.hProcess) {
+      if (WaitForSingleObject(info_.hProcess, 15000) != WAIT_OBJECT_0)
+        TerminateProcess(info_.hProcess, 9);
+      CloseHandle(info_.hProcess);
+    }
+    CloseHandle(ready_);
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  bool Holding() const { return holding_; }
+
+ private:
+  HANDLE ready_;
+  PROCESS_INFORMATION info_{};
+  bool holding_ = false;
+};
 
 }  // namespace
 
@@ -193,4 +236,106 @@ TEST(Win32Files, FoldersAndFileStates) {
   // A file where a folder should be cannot be made a folder.
   EXPECT_FALSE(platform::ForceDirectories(dir.File("file\\sub")));
   EXPECT_FALSE(platform::ForceDirectories(u""));
+}
+
+// A file held for a moment is waited out and the change saved; one held longer ends in the
+// error after about two seconds, with the old file whole and no temporary file left.
+TEST(Win32Files, SaveWaitsOutAFileHeldForAMomentAndKeepsItWhenHeldLonger) {
+  using std::chrono::milliseconds;
+  TempDir dir;
+  const UnicodeString file = dir.File("Kestrine.ini");
+  const auto path = dir.Path() / "Kestrine.ini";
+  TConfig config;
+  config.Save(file);
+  config.UseHotKey = true;
+  {
+    FileHolder holder(file, 500);
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_NO_THROW(config.Save(file));
+  }
+  const std::string saved = test::ReadBytes(path);
+  EXPECT_NE(saved.find("UseHotKey=1\r\n"), std::string::npos) << saved;
+
+  config.InTaskTray = true;
+  {
+    FileHolder holder(file, 5000);
+    ASSERT_TRUE(holder.Holding());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      config.Save(file);
+      ADD_FAILURE() << "saved through a held file";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().rfind(u"ファイル \"" + file + u"\" を作成できません。", 0), 0u)
+          << ToUtf8(e.Message());
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, milliseconds(1900));
+    EXPECT_LT(waited, milliseconds(4500));
+    EXPECT_EQ(test::ReadBytes(path), saved);
+  }
+  EXPECT_EQ(test::ReadBytes(path), saved);
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::filesystem::path>{"Kestrine.ini"});
+}
+
+// Windows' option "Unicode UTF-8 for worldwide language support" makes the ANSI code page
+// 65001, while every file the program wrote on Japanese Windows is Shift-JIS without a mark.
+// Such a file is read as code page 932 and written back as UTF-8 with its mark; a file that
+// is valid UTF-8 stays as it was, and other code pages guess nothing.
+TEST(Win32CodePage, Utf8SystemReadsAnOldShiftJisFileAndWritesItBackMarked) {
+  struct Restore {
+    ~Restore() { platform::SetAnsiCodec(nullptr); }
+  } restore;
+  const auto use = [](unsigned codePage) {
+    auto codec = win::MakeCodePageCodec(codePage);
+    ASSERT_TRUE(codec) << codePage;
+    platform::SetAnsiCodec(std::move(codec));
+  };
+  // The first bookmark as "name|book|sheet".
+  const auto load = [](const UnicodeString& file) {
+    TConfig config;
+    config.Load(file);
+    if (config.Bookmarks.empty()) return std::string("(none)");
+    const TBookmarkItem& b = *config.Bookmarks[0];
+    return ToUtf8(b.Name + u"|" + b.BookName + u"|" + b.SheetName);
+  };
+  const struct {
+    unsigned written, read;
+    const char16_t* book;
+    bool markAfterSave;  // once read and saved again under `read`
+  } cases[] = {
+      {932, 65001, u"日本語の表.xlsx", true},     // Shift-JIS is not valid UTF-8
+      {65001, 65001, u"日本語の表.xlsx", false},  // UTF-8 without a mark stays so
+      {1252, 1252, u"Caf\u00e9.xlsx", false},     // no guessing where the code page is not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.written) + " -> " + std::to_string(c.read));
+    TempDir dir;
+    const UnicodeString file = dir.File("Kestrine.ini");
+    const auto path = dir.Path() / "Kestrine.ini";
+    const std::string expected = "b|" + ToUtf8(c.book) + "|S";
+    use(c.written);
+    {
+      TConfig config;
+      config.Bookmarks.push_back(std::make_unique<TBookmarkItem>(u"b", c.book, u"S", 1, 4));
+      config.Save(file);
+    }
+    ASSERT_EQ(test::ReadBytes(path).rfind("[SYSTEM]", 0), 0u) << "written without a mark";
+
+    use(c.read);
+    EXPECT_EQ(load(file), expected);
+    {  // loaded and saved again, as a start and a close do
+      TConfig config;
+      config.Load(file);
+      config.Save(file);
+    }
+    const std::string bytes = test::ReadBytes(path);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF[SYSTEM]", 0) == 0, c.markAfterSave);
+    EXPECT_EQ(load(file), expected);
+    if (c.markAfterSave) {
+      EXPECT_NE(bytes.find(ToUtf8(c.book)), std::string::npos);
+      // The mark makes it read the same when the option is switched off again.
+      use(932);
+      EXPECT_EQ(load(file), expected);
+    }
+  }
 }

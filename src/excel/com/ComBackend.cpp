@@ -10,6 +10,7 @@
 
 #include "base/Exception.h"
 #include "excel/Automation.h"
+#include "excel/com/ExcelWindow.h"
 #include "platform/win/WinText.h"
 
 namespace kestrine::automation {
@@ -200,26 +201,63 @@ Variant FromVariant(const VARIANT& value, const std::shared_ptr<ComGuard>& guard
 
 }  // namespace
 
+namespace {
+
+// Office enters the running-object table only a moment after its window appears, so while an
+// Excel window is there the lookup is tried again for about a second.
+constexpr auto kLookupRetryFor = std::chrono::seconds(1);
+constexpr DWORD kLookupRetryStepMs = 100;
+
+IDispatch* LookUpActiveDispatch(const CLSID& classId) {
+  IUnknown* unknown = nullptr;
+  if (FAILED(::GetActiveObject(classId, nullptr, &unknown)) || !unknown) return nullptr;
+  IDispatch* dispatch = nullptr;
+  const HRESULT result =
+      unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+  unknown->Release();
+  return SUCCEEDED(result) ? dispatch : nullptr;
+}
+
+IDispatch* LookUpWhileExcelStarts(const CLSID& classId) {
+  const auto end = std::chrono::steady_clock::now() + kLookupRetryFor;
+  IDispatch* dispatch = LookUpActiveDispatch(classId);
+  while (!dispatch && AnyExcelWindow() && std::chrono::steady_clock::now() < end) {
+    Sleep(kLookupRetryStepMs);
+    dispatch = LookUpActiveDispatch(classId);
+  }
+  return dispatch;
+}
+
+}  // namespace
+
 std::optional<ActiveObject> GetBackendActiveObject(const UnicodeString& progId) {
   // COM must be up on this thread before the lookup; a failed lookup leaves it as it was.
   auto guard = std::make_shared<ComGuard>();
   if (!win::IsValidName(progId)) return std::nullopt;
   CLSID classId{};
   if (FAILED(CLSIDFromProgID(Wide(progId), &classId))) return std::nullopt;
-  IUnknown* unknown = nullptr;
-  if (FAILED(::GetActiveObject(classId, nullptr, &unknown)) || !unknown) return std::nullopt;
-  IDispatch* dispatch = nullptr;
-  const HRESULT result =
-      unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-  unknown->Release();
-  if (FAILED(result) || !dispatch) return std::nullopt;
+  IDispatch* dispatch = LookUpWhileExcelStarts(classId);
+  if (!dispatch) return std::nullopt;
 
   ActiveObject active;
-  active.application = std::make_shared<DispatchObject>(std::move(guard), dispatch);
-  active.bringMainWindowToFront = [] {
-    if (HWND window = FindWindowW(L"XLMAIN", nullptr)) SetForegroundWindow(window);
+  auto application = std::make_shared<DispatchObject>(std::move(guard), dispatch);
+  active.application = application;
+  // Weak: the connection owns both, and the application must go when the connection does.
+  active.bringMainWindowToFront = [weak = std::weak_ptr<DispatchObject>(application)] {
+    HWND window = nullptr;
+    if (const auto alive = weak.lock()) window = ActiveApplicationWindow(*alive);
+    if (!window) window = AnyExcelWindow();
+    if (window) RaiseWindow(window);
   };
   return active;
+}
+
+UnicodeString GetBackendUnreachableHint(const UnicodeString&) {
+  // Excel runs, yet after the wait it is not in the table: it runs at another privilege
+  // level, whose objects this process cannot see.
+  if (!AnyExcelWindow()) return {};
+  return u"Excelは起動していますが、管理者として実行されているなど、このプログラムと異なる権限で"
+         u"動いている可能性があります。Excelとこのプログラムを同じ権限で起動してください。";
 }
 
 }  // namespace kestrine::automation

@@ -114,6 +114,11 @@ UnicodeString SystemErrorText(int code) {
 
 std::shared_ptr<const AnsiCodec> MakeSystemAnsiCodec() { return std::make_shared<Utf8Codec>(); }
 
+// The program's files here were always UTF-8: there is no older code page to fall back on.
+std::shared_ptr<const AnsiCodec> MakeLegacyCodecFor(const AnsiCodec&) {
+  return nullptr;
+}
+
 const AnsiCodec& GetAnsiCodec() {
   return *CodecSlot();
 }

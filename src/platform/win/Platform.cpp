@@ -109,6 +109,8 @@ class CodePageCodec final : public AnsiCodec {
     return text;
   }
 
+  bool IsUtf8() const override { return codePage_ == CP_UTF8; }
+
  private:
   UINT codePage_;
 };
@@ -124,6 +126,12 @@ std::shared_ptr<const AnsiCodec>& CurrentCodec() {
 // The code page GetACP names when the codec is made.
 std::shared_ptr<const AnsiCodec> MakeSystemAnsiCodec() {
   return std::make_shared<CodePageCodec>(GetACP());
+}
+
+// Every file the program wrote on Japanese Windows before the switch to UTF-8 is in 932.
+std::shared_ptr<const AnsiCodec> MakeLegacyCodecFor(const AnsiCodec& ansi) {
+  if (!ansi.IsUtf8() || !IsValidCodePage(932)) return nullptr;
+  return std::make_shared<CodePageCodec>(932);
 }
 
 const AnsiCodec& GetAnsiCodec() {
@@ -146,14 +154,44 @@ FileState GetFileState(const UnicodeString& path) {
   return FileState::File;
 }
 
+namespace {
+
+// An antivirus scanner or the search indexer holds a file it has just seen for a moment, and
+// opening or replacing it fails meanwhile: such a failure is tried again for about two
+// seconds. `attempt` returns whether it succeeded, with GetLastError set when not.
+template <class Attempt>
+bool RetryWhileHeld(bool accessDeniedToo, Attempt attempt) {
+  constexpr ULONGLONG kRetryForMs = 2000;
+  constexpr DWORD kRetryStepMs = 50;
+  const ULONGLONG end = GetTickCount64() + kRetryForMs;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                      (accessDeniedToo && error == ERROR_ACCESS_DENIED);
+    if (!held || GetTickCount64() >= end) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(kRetryStepMs);
+  }
+}
+
+}  // namespace
+
 bool ReadWholeFile(const UnicodeString& path, std::string& bytes, int& error) {
   bytes.clear();
   if (!win::IsValidName(path)) {
     error = ERROR_INVALID_NAME;
     return false;
   }
-  win::Handle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  win::Handle file;
+  // Access denied on opening is the file's permissions, not a passing hold: not retried.
+  RetryWhileHeld(false, [&] {
+    file.reset(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return static_cast<bool>(file);
+  });
   if (!file) {
     error = static_cast<int>(GetLastError());
     return false;
@@ -241,8 +279,12 @@ bool ReplaceFileAtomically(const UnicodeString& path, std::string_view bytes, in
   bool ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
   if (!ok) error = static_cast<int>(GetLastError());
   file.reset();
-  if (ok && !MoveFileExW(Wide(temporary), Wide(path),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // Replacing a file that another program holds open without delete sharing is refused
+  // with access denied or a sharing violation; the old file stays whole meanwhile.
+  if (ok && !RetryWhileHeld(true, [&] {
+        return MoveFileExW(Wide(temporary), Wide(path),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+      })) {
     error = static_cast<int>(GetLastError());
     ok = false;
   }
