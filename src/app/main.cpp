@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/FormMain.h"
+#include "app/InstanceGuard.h"
 #include "app/QtText.h"
 #include "app/native/CommandLineText.h"
 #include "app/native/Help.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     return outcome.exitCode;
   }
 
+  // One copy per settings file: a later start brings that copy's window up and ends here.
+  kestrine::app::InstanceGuard guard = kestrine::app::GuardInstance(argc, argv);
+  if (guard.exitCode) return *guard.exitCode;
+
   kestrine::app::TApplication::PrepareEnvironment();
   kestrine::app::TApplication application(argc, argv);
   try {
@@ -50,6 +55,8 @@ int main(int argc, char** argv) {
     TFormMain FormMain;
     // Ended by the system rather than by the user: closed as by its close button, which saves.
     kestrine::native::OnTerminationRequest(&FormMain, [&FormMain] { FormMain.close(); });
+    kestrine::app::ServeLaterStarts(guard.instance.get(), &FormMain,
+                                    [&FormMain] { FormMain.ActionTrayIconShowForm->trigger(); });
     FormMain.show();
     QApplication::exec();
   } catch (...) {

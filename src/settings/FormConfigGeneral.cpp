@@ -11,6 +11,7 @@
 #include "app/QtText.h"
 #include "hotkey/HotKeyCode.h"
 #include "settings/Config.h"
+#include "settings/StartAtLoginGroup.h"
 
 using kestrine::app::ToQString;
 
@@ -18,7 +19,10 @@ namespace {
 
 // The finder's group adds kFinderHeight below the first controls; the panel stays at the
 // bottom edge, so the dialog grows and nothing above the group moves.
-constexpr int kWidth = 373, kFinderHeight = 80, kHeight = 202 + kFinderHeight, kPanelHeight = 57;
+constexpr int kWidth = 373, kFinderHeight = 80, kPanelHeight = 57;
+// The start-at-login group below the finder's, grown the same way.
+constexpr int kStartAtLoginTop = 138 + kFinderHeight, kStartAtLoginHeight = 52;
+constexpr int kHeight = 202 + kFinderHeight + kStartAtLoginHeight;
 
 }  // namespace
 
@@ -73,6 +77,9 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   LabelFinderHotKeyCode->setBuddy(ComboBoxFinderHotKeyCode);
   ComboBoxFinderHotKeyCode->addItems(names);
 
+  GroupBoxStartAtLogin = new StartAtLoginGroup(this);
+  GroupBoxStartAtLogin->setGeometry(8, kStartAtLoginTop, kWidth - 16, kStartAtLoginHeight - 6);
+
   PanelBottom = new QWidget(this);
   PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
   PanelBottom->setGeometry(0, kHeight - kPanelHeight, kWidth, kPanelHeight);
@@ -87,6 +94,7 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   setTabOrder(CheckBoxUseHotKey, ComboBoxHotKeyCode);
   setTabOrder(ComboBoxHotKeyCode, CheckBoxFinderUseHotKey);
   setTabOrder(CheckBoxFinderUseHotKey, ComboBoxFinderHotKeyCode);
+  setTabOrder(ComboBoxFinderHotKeyCode, GroupBoxStartAtLogin->CheckBoxStartAtLogin);
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -121,5 +129,6 @@ void TFormConfigGeneral::accept() {
                   "シートの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
     return;
   }
+  GroupBoxStartAtLogin->Apply();
   QDialog::accept();
 }

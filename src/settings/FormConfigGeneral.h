@@ -8,6 +8,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class StartAtLoginGroup;
 class TConfig;
 
 class TFormConfigGeneral : public TBaseDialog {
@@ -34,11 +35,14 @@ class TFormConfigGeneral : public TBaseDialog {
   QCheckBox* CheckBoxFinderUseHotKey;
   QLabel* LabelFinderHotKeyCode;
   QComboBox* ComboBoxFinderHotKeyCode;
+  // Start at login, in a group below the finder's; its box is CheckBoxStartAtLogin.
+  StartAtLoginGroup* GroupBoxStartAtLogin;
 
   void LoadFromConfig(const TConfig& config);
   // No entry selected stores index 0, through the setter.
   void StoreToConfig(TConfig& config) const;
 
-  // Refuses, with a warning and the dialog left open, two hotkeys on one combination.
+  // Refuses, with a warning and the dialog left open, two hotkeys on one combination; then
+  // brings the start at login in line with its box.
   void accept() override;
 };

@@ -12,6 +12,7 @@
 #include "WarningBoxes.h"
 #include "settings/Config.h"
 #include "settings/FormConfigGeneral.h"
+#include "settings/StartAtLoginGroup.h"
 
 namespace kestrine::test {
 namespace {
@@ -53,7 +54,7 @@ TEST(FormConfigGeneralFinderTest, GroupSitsBelowAndTheFirstControlsStayAsTheyWer
   EXPECT_EQ(form.ComboBoxFinderHotKeyCode->count(), 76);
   EXPECT_FALSE(form.ComboBoxFinderHotKeyCode->isEditable());
 
-  // Tab order: the described one, then the group's two controls, and round again.
+  // Tab order: the described one, then the groups' controls, and round again.
   const QWidget* expected[] = {form.BitBtn1,
                                form.BitBtn2,
                                form.CheckBoxWindowPositionRestore,
@@ -62,6 +63,7 @@ TEST(FormConfigGeneralFinderTest, GroupSitsBelowAndTheFirstControlsStayAsTheyWer
                                form.ComboBoxHotKeyCode,
                                form.CheckBoxFinderUseHotKey,
                                form.ComboBoxFinderHotKeyCode,
+                               form.GroupBoxStartAtLogin->CheckBoxStartAtLogin,
                                form.BitBtn1};
   for (size_t i = 0; i + 1 < std::size(expected); ++i) {
     SCOPED_TRACE(Q8(expected[i]->objectName()));
