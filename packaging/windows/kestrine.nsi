@@ -180,7 +180,19 @@ Section "Uninstall"
   ${If} $0 == '"$INSTDIR\kestrine.exe"'
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   ${EndIf}
-  Delete "$INSTDIR\kestrine.exe"
+  ; The program ended a moment ago, and a virus scanner or the shell's icon reader may still
+  ; hold the file for a moment: try again for a few seconds.
+  StrCpy $1 0
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\kestrine.exe"
+    ${IfNot} ${Errors}
+    ${OrIf} $1 >= 20
+      ${Break}
+    ${EndIf}
+    Sleep 250
+    IntOp $1 $1 + 1
+  ${Loop}
   Delete "$INSTDIR\kestrine.CHM"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSES\*.txt"
