@@ -16,6 +16,8 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 locales fonts-wine
   # Qt for Windows, built from Debian's source (scripts/build-qt-windows.sh)
   dpkg-dev ninja-build
+  # the Windows installer
+  nsis
   # sanitizers and fuzzers
   clang libclang-rt-14-dev
   # the Windows help file; the Debian package and its validators
