@@ -58,7 +58,10 @@ set(_uno_types
   com.sun.star.table.XColumnRowRange
   com.sun.star.view.XSelectionSupplier
   com.sun.star.frame.XComponentLoader
-  com.sun.star.util.XCloseable)
+  com.sun.star.util.XCloseable
+  com.sun.star.frame.XModel2
+  com.sun.star.awt.XWindow2
+  com.sun.star.util.XProtectable)
 list(JOIN _uno_types ";" _uno_type_list)
 set(KESTRINE_UNO_HEADERS_DIR ${CMAKE_CURRENT_BINARY_DIR}/uno-headers)
 set(_uno_stamp ${KESTRINE_UNO_HEADERS_DIR}/generated.stamp)

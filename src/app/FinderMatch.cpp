@@ -53,7 +53,7 @@ FinderKey MakeFinderKey(bool bookmark, const QString& text, const QString& book)
 }
 
 std::vector<int> RankMatches(const std::vector<FinderKey>& keys, const QStringList& words) {
-  std::vector<int> bookmarks, leading, rest;
+  std::vector<int> bookmarks, leading, rest, hiddenLeading, hiddenRest;
   if (words.isEmpty()) return {};
   const QString& first = words.front();
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -70,13 +70,13 @@ std::vector<int> RankMatches(const std::vector<FinderKey>& keys, const QStringLi
     if (key.bookmark) {
       bookmarks.push_back(index);
     } else if (key.sheet.startsWith(first)) {
-      leading.push_back(index);
+      (key.hidden ? hiddenLeading : leading).push_back(index);
     } else {
-      rest.push_back(index);
+      (key.hidden ? hiddenRest : rest).push_back(index);
     }
   }
-  bookmarks.insert(bookmarks.end(), leading.begin(), leading.end());
-  bookmarks.insert(bookmarks.end(), rest.begin(), rest.end());
+  for (const auto* group : {&leading, &rest, &hiddenLeading, &hiddenRest})
+    bookmarks.insert(bookmarks.end(), group->begin(), group->end());
   return bookmarks;
 }
 

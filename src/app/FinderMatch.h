@@ -17,6 +17,7 @@ QStringList SearchWords(const QString& query);
 // One candidate row, its texts folded once when the rows are built.
 struct FinderKey {
   bool bookmark = false;
+  bool hidden = false;  // a hidden sheet: ranked after every other match
   QString text;   // everything a word may be found in
   QString sheet;  // the sheet name alone, for the ranking by the first word
 };
@@ -25,7 +26,8 @@ struct FinderKey {
 FinderKey MakeFinderKey(bool bookmark, const QString& text, const QString& book);
 
 // Indices of the keys that contain every word: bookmarks first, then the rows whose sheet name
-// starts with the first word, then the rest, each group in the keys' order. No words: none.
+// starts with the first word, then the rest, each group in the keys' order; hidden sheets after
+// all of them, ranked the same way among themselves. No words: none.
 std::vector<int> RankMatches(const std::vector<FinderKey>& keys, const QStringList& words);
 
 }  // namespace kestrine::app

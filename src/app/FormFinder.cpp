@@ -21,7 +21,9 @@ namespace {
 
 const char16_t kTitle[] = u"シートの検索";
 const char16_t kNoMatch[] = u"一致するシートはありません。";
+const char16_t kHiddenMark[] = u"（非表示）";
 constexpr int kBookRole = Qt::UserRole;
+constexpr int kHiddenRole = Qt::UserRole + 1;  // drawn greyed, yet it can be chosen
 constexpr int kWidth = 420, kHeight = 360;
 
 }  // namespace
@@ -62,15 +64,19 @@ class TFinderListModel : public QAbstractListModel {
     }
     const TFinderRow& row = finder_.Row(finder_.Shown().at(static_cast<size_t>(index.row())));
     const bool bookmark = row.kind == TFinderRow::Kind::Bookmark;
+    const bool hidden = row.kind == TFinderRow::Kind::HiddenSheet;
+    const QString text = hidden ? row.text + QString::fromUtf16(kHiddenMark) : row.text;
     switch (role) {
       case Qt::DisplayRole:
-        return row.text;
+        return text;
       case Qt::ToolTipRole:
-        return bookmark ? row.text : row.book + QStringLiteral(" / ") + row.text;
+        return bookmark ? text : row.book + QStringLiteral(" / ") + text;
       case Qt::DecorationRole:
         return bookmark ? bookmarkImage_ : sheetImage_;
       case kBookRole:
         return row.book;
+      case kHiddenRole:
+        return hidden;
       default:
         return {};
     }
@@ -102,7 +108,7 @@ class FinderRowDelegate : public QStyledItemDelegate {
     item.icon = QIcon();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
-    const bool enabled = item.state & QStyle::State_Enabled;
+    const bool enabled = (item.state & QStyle::State_Enabled) && !index.data(kHiddenRole).toBool();
     const bool selected = item.state & QStyle::State_Selected;
     const QRect rect = item.rect.adjusted(kMargin, 0, -kMargin, 0);
     int left = rect.left();
@@ -187,6 +193,7 @@ void TFormFinder::SetRows(std::vector<TFinderRow> rows, std::vector<int> recent)
   keys_.reserve(rows_.size());
   for (const TFinderRow& row : rows_) {
     keys_.push_back(MakeFinderKey(row.kind == TFinderRow::Kind::Bookmark, row.text, row.book));
+    keys_.back().hidden = row.kind == TFinderRow::Kind::HiddenSheet;
   }
   Filter(EditQuery->text());
 }

@@ -15,7 +15,9 @@ class QListView;
 class QScreen;
 
 struct TFinderRow {
-  enum class Kind { Sheet, Bookmark };
+  // HiddenSheet: a hidden or very hidden sheet, offered after the others; its number is its
+  // place in the owner's list of hidden sheets.
+  enum class Kind { Sheet, Bookmark, HiddenSheet };
   Kind kind = Kind::Sheet;
   QString text;    // the sheet name or the bookmark's display text
   QString book;    // sheet rows: the workbook name, shown greyed
@@ -37,8 +39,8 @@ class TFormFinder : public QWidget {
   QLineEdit* EditQuery;
   QListView* ListMatches;
 
-  // `rows`: bookmarks in list order, then sheets in tree order. `recent`: indices into `rows`,
-  // newest first, shown while the box is empty.
+  // `rows`: bookmarks in list order, then sheets in tree order, then hidden sheets. `recent`:
+  // indices into `rows`, newest first, shown while the box is empty.
   void SetRows(std::vector<TFinderRow> rows, std::vector<int> recent);
   // Empties the box and shows the window centred on `screen`, in front, typing into the box.
   // `onTop`: the main window stays on top, and the finder must come up over it.

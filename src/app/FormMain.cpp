@@ -502,16 +502,23 @@ void TFormMain::ActionBookReloadExecute() {
     }
     SheetTable.clear();
     NodeTable.clear();
+    HiddenSheets.clear();
 
     Excel::TWorkbooks workbooks = excel->Workbooks();
     const int bookCount = workbooks.Count();
     int number = 0;
     for (int b = 1; b <= bookCount; ++b) {
       Excel::TWorkbook workbook = workbooks.Item(b);
+      // Its windows all hidden (the personal macro workbook): a jump there would show nothing.
+      if (!Excel::HasVisibleWindow(workbook)) continue;
       const UnicodeString bookName = workbook.Name();
       auto* bookNode = new QTreeWidgetItem(TreeViewBook, QStringList(ToQString(bookName)));
       bookNode->setIcon(0, ImageListExcelNode[kBookImage]);
-      Excel::ForEachVisibleSheet(workbook, [&](const UnicodeString& sheetName) {
+      Excel::ForEachSheet(workbook, [&](const UnicodeString& sheetName, bool visible) {
+        if (!visible) {
+          HiddenSheets.emplace_back(bookName, sheetName);
+          return;
+        }
         auto* sheetNode = new QTreeWidgetItem(bookNode, QStringList(ToQString(sheetName)));
         sheetNode->setIcon(0, ImageListExcelNode[kSheetImage]);
         ++number;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/WindowPlacement.h"
 #include "base/UnicodeString.h"
@@ -129,10 +130,16 @@ class TFormMain : public QMainWindow {
   void ActivateInExcel(const UnicodeString& book, const UnicodeString& sheet, int column, int row);
   const TSheetTable& GetSheetTable() const { return SheetTable; }
   const TNodeTable& GetNodeTable() const { return NodeTable; }
+  // The listed workbooks' hidden and very hidden sheets, (workbook, sheet) in tree order,
+  // read by the same reload; only the finder offers them.
+  const std::vector<std::pair<UnicodeString, UnicodeString>>& GetHiddenSheets() const {
+    return HiddenSheets;
+  }
 
  private:
   TSheetTable SheetTable;
   TNodeTable NodeTable;
+  std::vector<std::pair<UnicodeString, UnicodeString>> HiddenSheets;
 
   // --- placement, stay-on-top and the window's stay in the tray ---
  public:
@@ -230,6 +237,8 @@ class TFormMain : public QMainWindow {
  private:
   void SetUpFinder();
   void FinderChoose(const TFinderRow& row);
+  // Asks, shows the hidden sheet in the spreadsheet, jumps there and reloads.
+  void ShowHiddenSheetAndJump(const UnicodeString& book, const UnicodeString& sheet);
   void NoteRecentPlace(const UnicodeString& book, const UnicodeString& sheet);
   std::unique_ptr<TFormFinder> Finder;  // no parent: it comes up over other programs' windows
   std::deque<TPlace> RecentPlaces;

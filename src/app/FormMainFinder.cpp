@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <algorithm>
 #include <map>
 
 #include "app/Application.h"
@@ -64,6 +65,11 @@ void TFormMain::ShowFinder() {
     rows.push_back(TFinderRow{TFinderRow::Kind::Sheet, ToQString(sheet), ToQString(book), number,
                               book, sheet});
   }
+  for (size_t i = 0; i < HiddenSheets.size(); ++i) {
+    const auto& [book, sheet] = HiddenSheets[i];
+    rows.push_back(TFinderRow{TFinderRow::Kind::HiddenSheet, ToQString(sheet), ToQString(book),
+                              static_cast<int>(i), book, sheet});
+  }
   std::vector<int> recent;
   for (const TPlace& place : RecentPlaces) {
     if (recent.size() == kRecentShown) break;
@@ -92,6 +98,14 @@ void TFormMain::FinderChoose(const TFinderRow& row) {
     if (bookmark.BookName != row.bookName || bookmark.SheetName != row.sheetName) return;
     JumpToBookmark(row.number);
     return;
+  }
+  if (row.kind == TFinderRow::Kind::HiddenSheet) {
+    const std::pair<UnicodeString, UnicodeString> place(row.bookName, row.sheetName);
+    if (std::find(HiddenSheets.begin(), HiddenSheets.end(), place) != HiddenSheets.end()) {
+      ShowHiddenSheetAndJump(row.bookName, row.sheetName);
+      return;
+    }
+    // Shown since, and listed by a reload: found among the sheets below.
   }
   const auto matches = [&](const TSheetTable::value_type& entry) {
     return entry.second.first == row.bookName && entry.second.second == row.sheetName;

@@ -8,7 +8,8 @@
 #include "base/UnicodeString.h"
 #include "excel/Variant.h"
 
-enum class CallKind { PropertyGet, Method };
+// A property put takes the new value as its last argument.
+enum class CallKind { PropertyGet, Method, PropertyPut };
 
 class AutomationObject {
  public:

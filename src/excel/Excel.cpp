@@ -27,6 +27,10 @@ void TDispatchWrapper::Call(const char16_t* name) {
   InvokeOn(object_, name, CallKind::Method, {});
 }
 
+void TDispatchWrapper::Put(const char16_t* name, Variant value) {
+  InvokeOn(object_, name, CallKind::PropertyPut, {std::move(value)});
+}
+
 int TWorkbooks::Count() { return Get(u"Count").ToInt(); }
 TWorkbook TWorkbooks::Item(int index) { return TWorkbook(Get(u"item", {index})); }
 TWorkbook TWorkbooks::Item(const UnicodeString& name) { return TWorkbook(Get(u"item", {name})); }
@@ -34,6 +38,7 @@ TWorkbook TWorkbooks::Item(const UnicodeString& name) { return TWorkbook(Get(u"i
 UnicodeString TWorkbook::Name() { return Get(u"Name").ToString(); }
 TWorksheets TWorkbook::WorkSheets() { return TWorksheets(Get(u"WorkSheets")); }
 void TWorkbook::Activate() { Call(u"Activate"); }
+TWindows TWorkbook::Windows() { return TWindows(Get(u"Windows")); }
 
 int TWorksheets::Count() { return Get(u"Count").ToInt(); }
 TWorksheet TWorksheets::Item(int index) { return TWorksheet(Get(u"item", {index})); }
@@ -41,6 +46,7 @@ TWorksheet TWorksheets::Item(const UnicodeString& name) { return TWorksheet(Get(
 
 UnicodeString TWorksheet::Name() { return Get(u"Name").ToString(); }
 int TWorksheet::Visible() { return Get(u"Visible").ToInt(); }
+void TWorksheet::SetVisible(int value) { Put(u"Visible", value); }
 void TWorksheet::Activate() { Call(u"Activate"); }
 TRange TWorksheet::Cells(int column, int row) { return TRange(Get(u"Cells", {row, column})); }
 TRange TWorksheet::Rows() { return TRange(Get(u"Rows")); }
@@ -50,6 +56,32 @@ int TRange::Count() { return Get(u"Count").ToInt(); }
 int TRange::Column() { return Get(u"Column").ToInt(); }
 int TRange::Row() { return Get(u"Row").ToInt(); }
 void TRange::Activate() { Call(u"Activate"); }
+
+int TWindows::Count() { return Get(u"Count").ToInt(); }
+TWindow TWindows::Item(int index) { return TWindow(Get(u"item", {index})); }
+
+int TWindow::Visible() { return Get(u"Visible").ToInt(); }
+
+bool HasVisibleWindow(TWorkbook& workbook) {
+  TWindows windows = workbook.Windows();
+  const int count = windows.Count();
+  for (int i = 1; i <= count; ++i) {
+    if (windows.Item(i).Visible() != 0) return true;
+  }
+  return false;
+}
+
+void ForEachSheet(TWorkbook& workbook,
+                  const std::function<void(const UnicodeString&, bool visible)>& visit) {
+  // Hidden and very hidden sheets both answer other than -1.
+  constexpr int kVisible = -1;
+  const int count = workbook.WorkSheets().Count();
+  for (int i = 1; i <= count; ++i) {
+    TWorksheet sheet = workbook.WorkSheets().Item(i);
+    const bool visible = sheet.Visible() == kVisible;
+    visit(sheet.Name(), visible);
+  }
+}
 
 void ForEachVisibleSheet(TWorkbook& workbook,
                          const std::function<void(const UnicodeString&)>& visit) {

@@ -14,6 +14,8 @@ class TWorkbook;
 class TWorksheets;
 class TWorksheet;
 class TRange;
+class TWindows;
+class TWindow;
 
 // Common part of the wrappers: exactly one Variant holding the object.
 class TDispatchWrapper {
@@ -24,6 +26,7 @@ class TDispatchWrapper {
  protected:
   Variant Get(const char16_t* name, std::vector<Variant> args = {});
   void Call(const char16_t* name);
+  void Put(const char16_t* name, Variant value);
 
  private:
   Variant object_;
@@ -43,6 +46,7 @@ class TWorkbook : public TDispatchWrapper {
   UnicodeString Name();
   TWorksheets WorkSheets();
   void Activate();
+  TWindows Windows();
 };
 
 class TWorksheets : public TDispatchWrapper {
@@ -58,6 +62,8 @@ class TWorksheet : public TDispatchWrapper {
   using TDispatchWrapper::TDispatchWrapper;
   UnicodeString Name();
   int Visible();
+  // -1 shows the sheet.
+  void SetVisible(int value);
   void Activate();
   // Column first, row second; the application is asked for Cells(row, column).
   TRange Cells(int column, int row);
@@ -73,6 +79,28 @@ class TRange : public TDispatchWrapper {
   int Row();
   void Activate();
 };
+
+class TWindows : public TDispatchWrapper {
+ public:
+  using TDispatchWrapper::TDispatchWrapper;
+  int Count();
+  TWindow Item(int index);
+};
+
+class TWindow : public TDispatchWrapper {
+ public:
+  using TDispatchWrapper::TDispatchWrapper;
+  int Visible();  // true (any value but 0) when the window is shown
+};
+
+// Whether any of the workbook's windows is shown: one whose windows are all hidden (the
+// personal macro workbook, a document loaded hidden) has nothing to jump to.
+bool HasVisibleWindow(TWorkbook& workbook);
+
+// Calls `visit` with each sheet's name and whether it is visible, in order, as it is read: a
+// failure part-way leaves what was visited so far.
+void ForEachSheet(TWorkbook& workbook,
+                  const std::function<void(const UnicodeString&, bool visible)>& visit);
 
 // Calls `visit` with each visible sheet's name in order, as it is read: a failure part-way
 // leaves what was visited so far.

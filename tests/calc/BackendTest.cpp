@@ -141,6 +141,42 @@ TEST_F(CalcBackend, SheetsInTabOrderWithHiddenOnesReadAsNotVisible) {
             (std::vector<SheetRow>{{"Stock", -1}, {"Suppliers", -1}, {"Archive", 0}}));
 }
 
+// A document loaded hidden has a window that is never shown: it is not to be listed.
+TEST_F(CalcBackend, WindowsOfADocumentLoadedHiddenAreNotVisible) {
+  const UnicodeString hidden = office_->OpenHiddenSpreadsheet(2);
+  Excel::TWorkbooks books = excel_->Workbooks();
+  std::vector<std::string> shown;
+  for (int i = 1, n = books.Count(); i <= n; ++i) {
+    Excel::TWorkbook book = books.Item(i);
+    EXPECT_EQ(book.Windows().Count(), 1);
+    shown.push_back(Utf8(book.Name()) + (Excel::HasVisibleWindow(book) ? "" : " (hidden)"));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Budget.xlsx", "予定表.xlsx", "Inventory.ods",
+                                             Utf8(hidden) + " (hidden)"}));
+  EXPECT_EQ(Failure([&] { books.Item(1).Windows().Item(2); }), "ウィンドウの番号 2 は範囲外です。");
+}
+
+// Setting Visible to -1 shows a hidden and a very hidden sheet; a protected structure refuses
+// with a clear text, where the office itself would say nothing.
+TEST_F(CalcBackend, HiddenSheetsAreShownUnlessTheStructureIsProtected) {
+  Excel::TWorksheets sheets = excel_->Workbooks().Item(u"Budget.xlsx").WorkSheets();
+  for (const char16_t* name : {u"Notes", u"Rates"}) {
+    sheets.Item(name).SetVisible(-1);
+    EXPECT_TRUE(office_->IsSheetVisible(u"Budget.xlsx", name)) << Utf8(name);
+    EXPECT_EQ(sheets.Item(name).Visible(), -1);
+  }
+  excel_->ActivateSheet(u"Budget.xlsx", u"Rates", -1, -1);
+  EXPECT_EQ(Utf8(office_->ActiveSheetName(u"Budget.xlsx")), "Rates");
+
+  office_->ProtectStructure(u"予定表.xlsx");
+  EXPECT_EQ(
+      Failure([&] {
+        excel_->Workbooks().Item(u"予定表.xlsx").WorkSheets().Item(u"作業メモ").SetVisible(-1);
+      }),
+      "ブックの構成が保護されています。");
+  EXPECT_FALSE(office_->IsSheetVisible(u"予定表.xlsx", u"作業メモ"));
+}
+
 TEST_F(CalcBackend, SheetByNameAndItsFailures) {
   Excel::TWorksheets sheets = excel_->Workbooks().Item(u"Budget.xlsx").WorkSheets();
   EXPECT_EQ(Utf8(sheets.Item(u"Notes").Name()), "Notes");
@@ -258,7 +294,9 @@ TEST_F(CalcBackend, AWorkbookClosedUnderAWrapperFailsWithoutLosingTheConnection)
   EXPECT_EQ(Failure([&] { book.WorkSheets().Count(); }), gone);
   EXPECT_EQ(Failure([&] { book.WorkSheets().Item(1); }), gone);
   EXPECT_EQ(Failure([&] { book.Activate(); }), gone);
-  EXPECT_EQ(Failure([&] { sheet.Name(); }), gone);
+  // The sheet answers with the name its collection read for it; anything more fails.
+  EXPECT_EQ(Utf8(sheet.Name()), "Stock");
+  EXPECT_NE(Failure([&] { sheet.Activate(); }), "(no exception)");
   EXPECT_EQ(Failure([&] { rows.Count(); }), gone);
   const std::string visible = Failure([&] { sheet.Visible(); });
   EXPECT_FALSE(visible.empty());

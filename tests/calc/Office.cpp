@@ -9,6 +9,7 @@
 
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -26,6 +27,7 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <osl/file.hxx>
 
@@ -195,11 +197,54 @@ void Office::OpenSamples() {
 }
 
 UnicodeString Office::OpenNewSpreadsheet(int sheets) {
+  return OpenNew(sheets, false);
+}
+
+UnicodeString Office::OpenHiddenSpreadsheet(int sheets) {
+  return OpenNew(sheets, true);
+}
+
+void Office::ProtectStructure(const UnicodeString& title) {
+  auto link = Link();
+  link->Run([&] {
+    Reference<css::util::XProtectable>(Find(*link, title), UNO_QUERY_THROW)->protect("");
+  });
+}
+
+bool Office::IsSheetVisible(const UnicodeString& title, const UnicodeString& sheet) {
+  auto link = Link();
+  return link->Run([&] {
+    Reference<css::sheet::XSpreadsheetDocument> document(Find(*link, title), UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> properties(
+        document->getSheets()->getByName(uno::ToOUString(sheet)), UNO_QUERY_THROW);
+    bool visible = false;
+    properties->getPropertyValue("IsVisible") >>= visible;
+    return visible;
+  });
+}
+
+void Office::SetSheetVisible(const UnicodeString& title, const UnicodeString& sheet, bool visible) {
+  auto link = Link();
+  link->Run([&] {
+    Reference<css::sheet::XSpreadsheetDocument> document(Find(*link, title), UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet>(document->getSheets()->getByName(uno::ToOUString(sheet)),
+                                        UNO_QUERY_THROW)
+        ->setPropertyValue("IsVisible", css::uno::Any(visible));
+  });
+}
+
+UnicodeString Office::OpenNew(int sheets, bool hidden) {
   auto link = Link();
   return link->Run([&] {
     Reference<css::frame::XComponentLoader> loader(link->Desktop(), UNO_QUERY_THROW);
+    css::uno::Sequence<css::beans::PropertyValue> arguments(hidden ? 1 : 0);
+    if (hidden) {
+      arguments.getArray()[0].Name = "Hidden";
+      arguments.getArray()[0].Value <<= true;
+    }
     Reference<css::sheet::XSpreadsheetDocument> document(
-        loader->loadComponentFromURL("private:factory/scalc", "_blank", 0, {}), UNO_QUERY_THROW);
+        loader->loadComponentFromURL("private:factory/scalc", "_blank", 0, arguments),
+        UNO_QUERY_THROW);
     Reference<css::sheet::XSpreadsheets> all = document->getSheets();
     Reference<css::container::XIndexAccess> indexed(all, UNO_QUERY_THROW);
     Reference<css::container::XNamed>(indexed->getByIndex(0), UNO_QUERY_THROW)->setName("S1");

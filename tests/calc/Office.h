@@ -43,6 +43,12 @@ class Office {
   void OpenSamples();
   // Opens a new empty spreadsheet and gives it `sheets` sheets named S1...; returns its title.
   UnicodeString OpenNewSpreadsheet(int sheets);
+  // The same, loaded hidden (no window is ever shown), as macros and add-ins open files.
+  UnicodeString OpenHiddenSpreadsheet(int sheets);
+  // Protects the document's structure (no password): sheets can be neither shown nor hidden.
+  void ProtectStructure(const UnicodeString& title);
+  bool IsSheetVisible(const UnicodeString& title, const UnicodeString& sheet);
+  void SetSheetVisible(const UnicodeString& title, const UnicodeString& sheet, bool visible);
   void CloseAll();
   UnicodeString CurrentTitle();  // the desktop's current document, "" for none
   UnicodeString ActiveSheetName(const UnicodeString& title);
@@ -58,6 +64,7 @@ class Office {
 
  private:
   void Start();
+  UnicodeString OpenNew(int sheets, bool hidden);
 
   std::string name_;
   std::string profile_;

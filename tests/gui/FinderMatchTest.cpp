@@ -78,5 +78,20 @@ TEST(FinderMatchTest, FoldsWidthCaseAndKanaAndRanks) {
   }
 }
 
+// Hidden sheets follow every visible match, even one whose name starts with the first word.
+TEST(FinderMatchTest, HiddenSheetsRankAfterTheVisibleOnes) {
+  using kestrine::app::MakeFinderKey;
+  std::vector<FinderKey> keys = {
+      MakeFinderKey(false, QStringLiteral("集計"), QStringLiteral("A.xlsx")),      // 0 hidden
+      MakeFinderKey(false, QStringLiteral("月次集計"), QStringLiteral("A.xlsx")),  // 1
+      MakeFinderKey(false, QStringLiteral("旧集計"), QStringLiteral("A.xlsx")),    // 2 hidden
+      MakeFinderKey(true, QStringLiteral("集計メモ"), QString()),                  // 3
+      MakeFinderKey(false, QStringLiteral("集計表"), QStringLiteral("A.xlsx")),    // 4
+  };
+  keys[0].hidden = keys[2].hidden = true;
+  EXPECT_EQ(kestrine::app::RankMatches(keys, kestrine::app::SearchWords(QStringLiteral("集計"))),
+            (std::vector<int>{3, 4, 1, 0, 2}));
+}
+
 }  // namespace
 }  // namespace kestrine::test

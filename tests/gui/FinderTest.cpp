@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "GuiFixture.h"
+#include "ModalSteps.h"
 #include "app/FormFinder.h"
 #include "settings/FormConfigGeneral.h"
 
@@ -123,14 +125,15 @@ TEST_F(FinderTest, KeysMoveTheSelectionInTheBoxAndEscapeAndDoubleClickClose) {
   Start();
   Open();
   Type("xlsx");
-  EXPECT_THAT(Rows(), ElementsAre("*B.xlsx!T1[D:5]", "シート1 (売上.xlsx)", "集計 (売上.xlsx)",
-                                  "ウリアゲ (B.xlsx)", "T1 (B.xlsx)"));
+  EXPECT_THAT(Rows(),
+              ElementsAre("*B.xlsx!T1[D:5]", "シート1 (売上.xlsx)", "集計 (売上.xlsx)",
+                          "ウリアゲ (B.xlsx)", "T1 (B.xlsx)", "非表示（非表示） (売上.xlsx)"));
   Key(Qt::Key_Down);
   Key(Qt::Key_Down);
   Key(Qt::Key_Up);
   EXPECT_EQ(Rows()[1], "*シート1 (売上.xlsx)");
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(Rows()[4], "*T1 (B.xlsx)");
+  EXPECT_EQ(Rows()[5], "*非表示（非表示） (売上.xlsx)");
   Key(Qt::Key_PageUp);
   EXPECT_EQ(Rows()[0], "*B.xlsx!T1[D:5]");
   EXPECT_TRUE(Finder().EditQuery->hasFocus());
@@ -150,6 +153,82 @@ TEST_F(FinderTest, KeysMoveTheSelectionInTheBoxAndEscapeAndDoubleClickClose) {
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, pos);
   EXPECT_FALSE(Finder().isVisible());
   EXPECT_EQ(server.ActiveCell(), "売上.xlsx!集計 R1C1");
+}
+
+// Hidden and very hidden sheets come after every visible match, greyed and marked; choosing one
+// asks first, and only "はい" shows it in the spreadsheet, jumps there and reloads.
+TEST_F(FinderTest, HiddenSheetsComeLastAndAreShownOnlyWhenTheUserSaysYes) {
+  Start();
+  server.books[1].sheets.push_back(SheetModel{u"ひみつ", 2});
+  form->ActionBookReloadExecute();
+  server.ClearCalls();
+  Open();
+  Type("xlsx");
+  EXPECT_THAT(Rows(), ElementsAre("*B.xlsx!T1[D:5]", "シート1 (売上.xlsx)", "集計 (売上.xlsx)",
+                                  "ウリアゲ (B.xlsx)", "T1 (B.xlsx)",
+                                  "非表示（非表示） (売上.xlsx)", "ひみつ（非表示） (B.xlsx)"));
+  const QAbstractItemModel* model = Finder().ListMatches->model();
+  EXPECT_FALSE(model->index(4, 0).data(Qt::UserRole + 1).toBool());
+  EXPECT_TRUE(model->index(5, 0).data(Qt::UserRole + 1).toBool()) << "drawn greyed";
+  EXPECT_TRUE(model->flags(model->index(5, 0)) & Qt::ItemIsSelectable);
+
+  struct Case {
+    const char* query;
+    const char* answer;
+    int visibleAfter;
+    std::string active;
+  };
+  const Case cases[] = {
+      {"非表示", "いいえ(&N)", 0, "売上.xlsx!シート1 R1C1"},
+      {"非表示", "キャンセル", 0, "売上.xlsx!シート1 R1C1"},
+      {"非表示", "はい(&Y)", -1, "売上.xlsx!非表示 R1C1"},
+  };
+  for (const Case& c : cases) {
+    server.ClearCalls();
+    Open();
+    Type(c.query);
+    QString question;
+    ModalAnswers answers({[&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      question = box->windowTitle() + QLatin1Char('|') + box->text();
+      EXPECT_EQ(box->icon(), QMessageBox::Question);
+      Press(c.answer)(modal);
+    }});
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(answers.AllStepsRan()) << c.answer;
+    EXPECT_EQ(Q8(question), "確認|シート「非表示」は非表示です。表示して移動しますか？");
+    EXPECT_EQ(server.books[0].sheets[2].visible, c.visibleAfter) << c.answer;
+    EXPECT_EQ(server.ActiveCell(), c.active) << c.answer;
+    if (c.visibleAfter == 0) {
+      EXPECT_THAT(server.CallStrings(), IsEmpty()) << c.answer;
+    }
+  }
+  EXPECT_THAT(server.CallStrings(),
+              testing::IsSupersetOf({"Worksheets(売上.xlsx).item(\"非表示\")",
+                                     "Worksheet(売上.xlsx!非表示).Visible(-1)",
+                                     "Worksheet(売上.xlsx!非表示).Activate()"}));
+  // Listed by the reload that followed, and no longer among the hidden.
+  EXPECT_THAT(BookNodes(), ElementsAre("売上.xlsx[シート1,集計,非表示]", "B.xlsx[ウリアゲ,T1]"));
+  EXPECT_EQ(form->GetHiddenSheets().size(), 1u);
+  EXPECT_THAT(warnings.boxes, IsEmpty());
+
+  // A very hidden sheet of a workbook whose structure is protected stays as it is, and the
+  // warning carries the application's own words.
+  server.books[1].protectedStructure = true;
+  server.ClearCalls();
+  Open();
+  Type("ひみつ");
+  ModalAnswers yes({Press("はい(&Y)")});
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(yes.AllStepsRan());
+  EXPECT_THAT(warnings.Texts(),
+              ElementsAre("シート「ひみつ」を表示できませんでした。\n"
+                          "Worksheet クラスの Visible プロパティを設定できません。"));
+  EXPECT_EQ(server.books[1].sheets[2].visible, 2);
+  EXPECT_EQ(server.ActiveCell(), "売上.xlsx!非表示 R1C1");
+  for (const std::string& call : server.CallStrings())
+    EXPECT_EQ(call.find("Activate"), std::string::npos) << call;
 }
 
 TEST_F(FinderTest, BookmarksComeFirstAndOnlyWhereTheirSheetIsListed) {

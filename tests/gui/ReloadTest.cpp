@@ -70,7 +70,9 @@ TEST_F(ReloadTest, ListsVisibleSheetsNumberedInTreeOrder) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ReloadTest, MakesFourCallsPerBookThreePerSheetAndOneMoreForAVisibleName) {
+// Per workbook its windows until one is shown, then item, name, worksheets, count; per sheet
+// worksheets, item, Visible and name, hidden ones included (the finder offers them).
+TEST_F(ReloadTest, MakesTheCallsPerBookAndPerSheet) {
   server.AddBook("A.xlsx", {"S1", "S2"}).sheets[1].visible = 0;
   server.AddBook("B.xlsx", {});
   server.Register();
@@ -79,15 +81,71 @@ TEST_F(ReloadTest, MakesFourCallsPerBookThreePerSheetAndOneMoreForAVisibleName) 
 
   form->ActionBookReloadExecute();
 
-  EXPECT_THAT(server.CallStrings(),
-              ElementsAre("Application.Workbooks()", "Workbooks.Count()", "Workbooks.item(1)",
-                          "Workbook(A.xlsx).Name()", "Workbook(A.xlsx).WorkSheets()",
-                          "Worksheets(A.xlsx).Count()", "Workbook(A.xlsx).WorkSheets()",
-                          "Worksheets(A.xlsx).item(1)", "Worksheet(A.xlsx!S1).Visible()",
-                          "Worksheet(A.xlsx!S1).Name()", "Workbook(A.xlsx).WorkSheets()",
-                          "Worksheets(A.xlsx).item(2)", "Worksheet(A.xlsx!S2).Visible()",
-                          "Workbooks.item(2)", "Workbook(B.xlsx).Name()",
-                          "Workbook(B.xlsx).WorkSheets()", "Worksheets(B.xlsx).Count()"));
+  EXPECT_THAT(
+      server.CallStrings(),
+      ElementsAre("Application.Workbooks()", "Workbooks.Count()", "Workbooks.item(1)",
+                  "Workbook(A.xlsx).Windows()", "Windows(A.xlsx).Count()",
+                  "Windows(A.xlsx).item(1)", "Window(A.xlsx#1).Visible()",
+                  "Workbook(A.xlsx).Name()", "Workbook(A.xlsx).WorkSheets()",
+                  "Worksheets(A.xlsx).Count()", "Workbook(A.xlsx).WorkSheets()",
+                  "Worksheets(A.xlsx).item(1)", "Worksheet(A.xlsx!S1).Visible()",
+                  "Worksheet(A.xlsx!S1).Name()", "Workbook(A.xlsx).WorkSheets()",
+                  "Worksheets(A.xlsx).item(2)", "Worksheet(A.xlsx!S2).Visible()",
+                  "Worksheet(A.xlsx!S2).Name()", "Workbooks.item(2)", "Workbook(B.xlsx).Windows()",
+                  "Windows(B.xlsx).Count()", "Windows(B.xlsx).item(1)",
+                  "Window(B.xlsx#1).Visible()", "Workbook(B.xlsx).Name()",
+                  "Workbook(B.xlsx).WorkSheets()", "Worksheets(B.xlsx).Count()"));
+}
+
+// The personal macro workbook and other workbooks whose windows are all hidden are not listed
+// anywhere, and a bookmark into one is greyed; one hidden window of two does not count.
+TEST_F(ReloadTest, WorkbookWithEveryWindowHiddenIsNotListed) {
+  server.AddBook("A.xlsx", {"S1"});
+  server.AddBook("PERSONAL.XLSB", {"Macros"}).windows = {false};
+  server.AddBook("Two.xlsx", {"T1"}).windows = {false, true};
+  server.AddBook("None.xlsx", {"N1"}).windows = {};
+  server.Register();
+  WriteConfig([&](TConfig& c) {
+    AddBookmark(c, "PERSONAL.XLSB", "Macros");
+    AddBookmark(c, "Two.xlsx", "T1");
+  });
+  StartForm();
+
+  EXPECT_THAT(BookNodes(), ElementsAre("A.xlsx[S1]", "Two.xlsx[T1]"));
+  EXPECT_EQ(SheetEntry(2), "Two.xlsx!T1");
+  ExpectTablesMatchTree();
+  EXPECT_THAT(BookmarkNodesEnabled(), ElementsAre(false, true));
+  EXPECT_THAT(form->GetHiddenSheets(), IsEmpty());
+  EXPECT_THAT(warnings.boxes, IsEmpty());
+  for (const std::string& call : server.CallStrings())
+    EXPECT_EQ(call.find("PERSONAL.XLSB).Name"), std::string::npos) << call;
+}
+
+// Hidden and very hidden sheets are kept beside the tables, in tree order, and only for the
+// listed workbooks.
+TEST_F(ReloadTest, KeepsTheHiddenSheetsNamesOutsideTheTables) {
+  BookModel& a = server.AddBook("A.xlsx", {"S1", "H1", "S2", "V1"});
+  a.sheets[1].visible = 0;
+  a.sheets[3].visible = 2;
+  server.AddBook("B.xlsx", {"H2"}).sheets[0].visible = 0;
+  BookModel& personal = server.AddBook("PERSONAL.XLSB", {"Hid"});
+  personal.sheets[0].visible = 0;
+  personal.windows = {false};
+  server.Register();
+  StartForm();
+
+  EXPECT_THAT(BookNodes(), ElementsAre("A.xlsx[S1,S2]", "B.xlsx[]"));
+  EXPECT_EQ(form->GetSheetTable().size(), 2u);
+  ExpectTablesMatchTree();
+  std::vector<std::string> hidden;
+  for (const auto& [book, sheet] : form->GetHiddenSheets())
+    hidden.push_back(U8(book + u"!" + sheet));
+  EXPECT_THAT(hidden, ElementsAre("A.xlsx!H1", "A.xlsx!V1", "B.xlsx!H2"));
+
+  // A failed reload keeps what it read, as the tables do.
+  server.FailCallsMatching("Worksheet(B.xlsx!H2).Name", u"名前を取得できません。");
+  form->ActionBookReloadExecute();
+  EXPECT_EQ(form->GetHiddenSheets().size(), 2u);
 }
 
 TEST_F(ReloadTest, FailureMidwayKeepsWhatWasBuiltAndTheTablesTrue) {
@@ -155,7 +213,7 @@ TEST_F(ReloadTest, ConnectionLostDuringTheRebuild) {
   server.Register();
   StartForm();
   server.ClearCalls();
-  server.DropAtCall(11);  // the second sheet's item
+  server.DropAtCall(15);  // the second sheet's item
 
   form->ActionBookReloadExecute();
 

@@ -155,7 +155,8 @@ class WorksheetObject : public ServerObject {
 
  protected:
   std::string Describe() const override { return "Worksheet(" + U8(book_) + "!" + U8(sheet_) + ")"; }
-  Variant Answer(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Answer(const UnicodeString& name, CallKind callKind,
+                 const std::vector<Variant>& args) override {
     SheetModel& sheet = Sheet(book_, sheet_);
     auto whole = [&](RangeObject::Kind kind) {
       return Variant(std::make_shared<RangeObject>(server_, book_, sheet_, kind, 0, 0));
@@ -164,7 +165,18 @@ class WorksheetObject : public ServerObject {
         name,
         {
             {u"Name", [&]() -> Variant { return sheet.name; }},
-            {u"Visible", [&]() -> Variant { return sheet.visible; }},
+            {u"Visible",
+             [&]() -> Variant {
+               if (callKind != CallKind::PropertyPut) return sheet.visible;
+               ExpectArgs(args, 1);
+               const int value = args[0].ToInt();
+               if (value != -1 && value != 0 && value != 2)
+                 throw Exception(u"Worksheet クラスの Visible プロパティを設定できません。");
+               if (Book(book_).protectedStructure && value != sheet.visible)
+                 throw Exception(u"Worksheet クラスの Visible プロパティを設定できません。");
+               sheet.visible = value;
+               return {};
+             }},
             {u"Activate",
              [&]() -> Variant {
                auto& books = server_->books;
@@ -233,6 +245,55 @@ class WorksheetsObject : public ServerObject {
   UnicodeString book_;
 };
 
+class WindowObject : public ServerObject {
+ public:
+  WindowObject(AutomationServer* s, UnicodeString book, size_t index)
+      : ServerObject(s), book_(std::move(book)), index_(index) {}
+
+ protected:
+  std::string Describe() const override {
+    return "Window(" + U8(book_) + "#" + std::to_string(index_ + 1) + ")";
+  }
+  Variant Answer(const UnicodeString& name, CallKind, const std::vector<Variant>&) override {
+    BookModel& book = Book(book_);
+    if (index_ >= book.windows.size()) throw Exception(u"オブジェクトは削除されています。");
+    // A Boolean, as Excel answers it: True is -1.
+    return Pick(name, {{u"Visible", [&]() -> Variant { return book.windows[index_] ? -1 : 0; }}});
+  }
+
+ private:
+  UnicodeString book_;
+  size_t index_;
+};
+
+class WindowsObject : public ServerObject {
+ public:
+  WindowsObject(AutomationServer* s, UnicodeString book)
+      : ServerObject(s), book_(std::move(book)) {}
+
+ protected:
+  std::string Describe() const override { return "Windows(" + U8(book_) + ")"; }
+  Variant Answer(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+    BookModel& book = Book(book_);
+    return Pick(name,
+                {
+                    {u"Count", [&]() -> Variant { return static_cast<int>(book.windows.size()); }},
+                    {u"item",
+                     [&]() -> Variant {
+                       ExpectArgs(args, 1);
+                       const int i = args[0].ToInt();
+                       if (i < 1 || i > static_cast<int>(book.windows.size()))
+                         throw Exception(kOutOfRange);
+                       return Variant(std::make_shared<WindowObject>(server_, book_,
+                                                                     static_cast<size_t>(i - 1)));
+                     }},
+                });
+  }
+
+ private:
+  UnicodeString book_;
+};
+
 class WorkbookObject : public ServerObject {
  public:
   WorkbookObject(AutomationServer* s, UnicodeString book) : ServerObject(s), book_(std::move(book)) {}
@@ -241,29 +302,31 @@ class WorkbookObject : public ServerObject {
   std::string Describe() const override { return "Workbook(" + U8(book_) + ")"; }
   Variant Answer(const UnicodeString& name, CallKind, const std::vector<Variant>&) override {
     BookModel& book = Book(book_);
-    return Pick(name,
-                {
-                    {u"Name", [&]() -> Variant { return book.name; }},
-                    {u"WorkSheets",
-                     [&] { return Variant(std::make_shared<WorksheetsObject>(server_, book_)); }},
-                    {u"Activate",
-                     [&]() -> Variant {
-                       const int index = static_cast<int>(&book - server_->books.data());
-                       if (server_->activeBook != index) {
-                         server_->activeBook = index;
-                         // Excel shows the sheet that was active in that workbook; the first
-                         // visible one will do.
-                         server_->activeSheet = -1;
-                         for (size_t i = 0; i < book.sheets.size(); ++i) {
-                           if (book.sheets[i].visible == -1) {
-                             server_->activeSheet = static_cast<int>(i);
-                             break;
-                           }
-                         }
-                       }
-                       return {};
-                     }},
-                });
+    return Pick(
+        name,
+        {
+            {u"Name", [&]() -> Variant { return book.name; }},
+            {u"WorkSheets",
+             [&] { return Variant(std::make_shared<WorksheetsObject>(server_, book_)); }},
+            {u"Windows", [&] { return Variant(std::make_shared<WindowsObject>(server_, book_)); }},
+            {u"Activate",
+             [&]() -> Variant {
+               const int index = static_cast<int>(&book - server_->books.data());
+               if (server_->activeBook != index) {
+                 server_->activeBook = index;
+                 // Excel shows the sheet that was active in that workbook; the first
+                 // visible one will do.
+                 server_->activeSheet = -1;
+                 for (size_t i = 0; i < book.sheets.size(); ++i) {
+                   if (book.sheets[i].visible == -1) {
+                     server_->activeSheet = static_cast<int>(i);
+                     break;
+                   }
+                 }
+               }
+               return {};
+             }},
+        });
   }
 
  private:
@@ -451,6 +514,9 @@ Variant AutomationServer::Dispatch(const std::string& object, const UnicodeStrin
   }
   const bool isMethod = member == u"Activate";
   if (isMethod != (kind == CallKind::Method)) throw Exception(u"呼び出しの種類が不正です。");
+  // The one property this model lets a caller set.
+  if (kind == CallKind::PropertyPut && !platform::SameText(member, u"Visible"))
+    throw Exception(u"呼び出しの種類が不正です。");
   return body();
 }
 

@@ -23,12 +23,17 @@ struct SheetModel {
 struct BookModel {
   UnicodeString name;
   std::vector<SheetModel> sheets;
+  // One entry per window, true when it is shown; the personal macro workbook has one hidden.
+  std::vector<bool> windows{true};
+  // Sheets can be neither shown nor hidden (Excel's "protect workbook structure").
+  bool protectedStructure = false;
 };
 
 struct CallRecord {
   std::string object;  // "Application", "Workbooks", "Workbook(Book1.xlsx)",
                        // "Worksheets(Book1.xlsx)", "Worksheet(Book1.xlsx!Sheet1)",
-                       // "Range(Book1.xlsx!Sheet1!R5C2)", "Rows(...)", "Columns(...)"
+                       // "Range(Book1.xlsx!Sheet1!R5C2)", "Rows(...)", "Columns(...)",
+                       // "Windows(Book1.xlsx)", "Window(Book1.xlsx#1)"
   std::string member;  // as called, e.g. "item"
   std::vector<Variant> args;
   std::string ToString() const;  // "Workbooks.item(2)", "Worksheet(B!S).Cells(5, 2)"

@@ -99,9 +99,14 @@ class Dispatch final : public IDispatch {
       for (UINT i = params->cArgs; i > 0; --i) args.push_back(ToModel(params->rgvarg[i - 1]));
     }
     log_->calls.push_back(call);
-    if (call.namedArgs) return DISP_E_NONAMEDARGS;
+    // Only a property put names an argument: its new value.
+    const bool put = (flags & DISPATCH_PROPERTYPUT) && call.namedArgs == 1 &&
+                     params->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
+    if (call.namedArgs && !put) return DISP_E_NONAMEDARGS;
     try {
-      const CallKind kind = (flags & DISPATCH_METHOD) ? CallKind::Method : CallKind::PropertyGet;
+      const CallKind kind = put                         ? CallKind::PropertyPut
+                            : (flags & DISPATCH_METHOD) ? CallKind::Method
+                                                        : CallKind::PropertyGet;
       const Variant answer = object_->Invoke(*name, kind, args);
       if (result) FromModel(answer, log_, result);
       return S_OK;

@@ -126,18 +126,27 @@ class DispatchObject final : public AutomationObject {
     for (size_t i = 0; i < args.size(); ++i) raw[i] = arguments[i].value;
     DISPPARAMS parameters{raw.empty() ? nullptr : raw.data(), nullptr,
                           static_cast<UINT>(raw.size()), 0};
+    // A property put names its value (the first in Invoke's order) as the new value.
+    DISPID putValue = DISPID_PROPERTYPUT;
+    if (kind == CallKind::PropertyPut) {
+      parameters.rgdispidNamedArgs = &putValue;
+      parameters.cNamedArgs = 1;
+    }
     ScopedVariant value;
     ExcepInfo failure;
     UINT badArgument = 0;
-    const WORD flags = kind == CallKind::Method ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
+    const WORD flags = kind == CallKind::Method        ? DISPATCH_METHOD
+                       : kind == CallKind::PropertyPut ? DISPATCH_PROPERTYPUT
+                                                       : DISPATCH_PROPERTYGET;
     result = RetryWhileBusy([&] {
       return dispatch_->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &parameters,
-                               &value.value, &failure, &badArgument);
+                               kind == CallKind::PropertyPut ? nullptr : &value.value, &failure,
+                               &badArgument);
     });
     if (FAILED(result)) {
       throw Exception(FailureText(result, result == DISP_E_EXCEPTION ? &failure : nullptr));
     }
-    if (kind == CallKind::Method) return Variant();
+    if (kind != CallKind::PropertyGet) return Variant();
     return FromVariant(value.value, guard_);
   }
 

@@ -8,6 +8,7 @@
 
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -17,7 +18,9 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
@@ -30,6 +33,7 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/util/XProtectable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include "base/Exception.h"
@@ -154,7 +158,9 @@ struct Member {
 
 template <class Object, size_t N>
 Variant Dispatch(Object& object, const Member<Object> (&members)[N], const UnicodeString& name,
-                 const std::vector<Variant>& args) {
+                 CallKind kind, const std::vector<Variant>& args) {
+  // The one property that can be set, a sheet's Visible, is answered before this.
+  if (kind == CallKind::PropertyPut) throw Exception(FormatS(u"「%s」は設定できません。", {name}));
   for (const Member<Object>& member : members) {
     if (!IsMember(name, member.name)) continue;
     if (member.intArgs != kOwnArgs) ExpectArgs(name, args, static_cast<size_t>(member.intArgs));
@@ -190,14 +196,15 @@ class UnoRange : public UnoObject {
         range_(std::move(range)),
         kind_(kind) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
     static const Member<UnoRange> kMembers[] = {
         {u"Count", 0, &UnoRange::GetCount},
         {u"Column", 0, &UnoRange::GetPosition},
         {u"Row", 0, &UnoRange::GetPosition},
         {u"Activate", 0, &UnoRange::DoActivate},
     };
-    return Dispatch(*this, kMembers, name, args);
+    return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:
@@ -260,8 +267,18 @@ class UnoWorksheet : public UnoObject {
       : UnoObject(std::move(connection)),
         document_(std::move(document)),
         sheet_(std::move(sheet)) {}
+  // A sheet of its collection by position, with the name the collection read for it: the
+  // sheet itself is fetched only when a member needs more than its name.
+  UnoWorksheet(std::shared_ptr<Connection> connection, Document document,
+               Reference<css::container::XIndexAccess> sheets, sal_Int32 index, UnicodeString name)
+      : UnoObject(std::move(connection)),
+        document_(std::move(document)),
+        sheets_(std::move(sheets)),
+        index_(index),
+        name_(std::move(name)) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
     static const Member<UnoWorksheet> kMembers[] = {
         {u"Name", 0, &UnoWorksheet::GetName},
         {u"Visible", 0, &UnoWorksheet::GetVisible},
@@ -270,26 +287,62 @@ class UnoWorksheet : public UnoObject {
         {u"Rows", 0, &UnoWorksheet::GetRowsOrColumns},
         {u"Columns", 0, &UnoWorksheet::GetRowsOrColumns},
     };
-    return Dispatch(*this, kMembers, name, args);
+    if (kind == CallKind::PropertyPut && IsMember(name, u"Visible")) return SetVisible(args);
+    return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:
+  const Sheet& TheSheet() {
+    if (!sheet_.is()) {
+      try {
+        sheet_ = Query<css::sheet::XSpreadsheet>(sheets_->getByIndex(index_));
+      } catch (const css::lang::IndexOutOfBoundsException&) {
+        ThrowGone();
+      } catch (const css::lang::DisposedException&) {
+        throw;  // the office itself is gone
+      } catch (const css::uno::RuntimeException&) {
+        // The container of a closed workbook refuses every index.
+        ThrowGone();
+      }
+    }
+    return sheet_;
+  }
+
   Variant GetName(const UnicodeString&, const std::vector<Variant>&) {
-    return Run([&] { return Variant(SheetName(sheet_)); });
+    if (!name_.empty()) return Variant(name_);
+    return Run([&] { return Variant(SheetName(TheSheet())); });
   }
 
   // Hidden and very hidden read the same in the office; both are "not -1".
   Variant GetVisible(const UnicodeString&, const std::vector<Variant>&) {
-    return Run([&] { return Variant(IsVisible(sheet_) ? -1 : 0); });
+    return Run([&] { return Variant(IsVisible(TheSheet()) ? -1 : 0); });
+  }
+
+  // -1 shows the sheet, anything else hides it.
+  Variant SetVisible(const std::vector<Variant>& args) {
+    ExpectArgs(u"Visible", args, 1);
+    const bool visible = args[0].ToInt() == -1;
+    return Run([&] {
+      const Sheet& sheet = TheSheet();
+      Query<css::beans::XPropertySet>(sheet)->setPropertyValue("IsVisible", Any(visible));
+      // A protected document ignores the change without a word.
+      if (IsVisible(sheet) != visible) {
+        if (Query<css::util::XProtectable>(document_)->isProtected())
+          throw Exception(u"ブックの構成が保護されています。");
+        throw Exception(u"ブックが変更を受け付けませんでした。");
+      }
+      return Variant();
+    });
   }
 
   Variant DoActivate(const UnicodeString&, const std::vector<Variant>&) {
     return Run([&] {
+      const Sheet& sheet = TheSheet();
       // The office would silently show another sheet instead of a hidden one.
-      if (!IsVisible(sheet_))
+      if (!IsVisible(sheet))
         throw Exception(
-            FormatS(u"シート「%s」は非表示のため、アクティブにできません。", {SheetName(sheet_)}));
-      ViewOf(document_)->setActiveSheet(sheet_);
+            FormatS(u"シート「%s」は非表示のため、アクティブにできません。", {SheetName(sheet)}));
+      ViewOf(document_)->setActiveSheet(sheet);
       return Variant();
     });
   }
@@ -303,11 +356,12 @@ class UnoWorksheet : public UnoObject {
                                  {IntToStr(row), IntToStr(column)}));
       };
       if (row < 1 || column < 1) throw outside();
+      const Sheet& sheet = TheSheet();
       try {
         Reference<css::table::XCellRange> cell =
-            Must(sheet_->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1));
+            Must(sheet->getCellRangeByPosition(column - 1, row - 1, column - 1, row - 1));
         return Variant(
-            std::make_shared<UnoRange>(connection_, document_, sheet_, cell, RangeKind::Cells));
+            std::make_shared<UnoRange>(connection_, document_, sheet, cell, RangeKind::Cells));
       } catch (const css::lang::IndexOutOfBoundsException&) {
         throw outside();
       }
@@ -318,13 +372,17 @@ class UnoWorksheet : public UnoObject {
     const RangeKind kind = IsMember(name, u"Rows") ? RangeKind::Rows : RangeKind::Columns;
     return Run([&] {
       // The sheet is itself the range of all its cells.
-      Reference<css::table::XCellRange> all(sheet_.get());
-      return Variant(std::make_shared<UnoRange>(connection_, document_, sheet_, all, kind));
+      const Sheet& sheet = TheSheet();
+      Reference<css::table::XCellRange> all(sheet.get());
+      return Variant(std::make_shared<UnoRange>(connection_, document_, sheet, all, kind));
     });
   }
 
   Document document_;
   Sheet sheet_;
+  Reference<css::container::XIndexAccess> sheets_;
+  sal_Int32 index_ = 0;
+  UnicodeString name_;
 };
 
 class UnoWorksheets : public UnoObject {
@@ -337,17 +395,22 @@ class UnoWorksheets : public UnoObject {
         sheets_(std::move(sheets)),
         indexed_(Query<css::container::XIndexAccess>(sheets_)) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
     static const Member<UnoWorksheets> kMembers[] = {
         {u"Count", 0, &UnoWorksheets::GetCount},
         {u"item", kOwnArgs, &UnoWorksheets::GetItem},
     };
-    return Dispatch(*this, kMembers, name, args);
+    return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:
   Variant GetCount(const UnicodeString&, const std::vector<Variant>&) {
-    return Run([&] { return Variant(LiveCount()); });
+    return Run([&] {
+      // Counting reads the names afresh, so a count is never stale.
+      names_.reset();
+      return Variant(static_cast<int>(Names().size()));
+    });
   }
 
   Variant GetItem(const UnicodeString& name, const std::vector<Variant>& args) {
@@ -366,17 +429,28 @@ class UnoWorksheets : public UnoObject {
     if (!args[0].IsInt()) ThrowBadArguments(name);
     const int index = args[0].ToInt();
     return Run([&] {
-      auto outside = [&] {
-        return Exception(FormatS(u"シートの番号 %s は範囲外です（シート数 %s）。",
-                                 {IntToStr(index), IntToStr(LiveCount())}));
-      };
-      if (index < 1) throw outside();
-      try {
-        return Wrap(Query<css::sheet::XSpreadsheet>(Indexed()->getByIndex(index - 1)));
-      } catch (const css::lang::IndexOutOfBoundsException&) {
-        throw outside();
-      }
+      const std::vector<UnicodeString>& names = Names();
+      if (index < 1 || static_cast<size_t>(index) > names.size())
+        throw Exception(FormatS(u"シートの番号 %s は範囲外です（シート数 %s）。",
+                                {IntToStr(index), IntToStr(static_cast<long long>(names.size()))}));
+      return Variant(std::make_shared<UnoWorksheet>(connection_, document_, indexed_, index - 1,
+                                                    names[static_cast<size_t>(index) - 1]));
     });
+  }
+
+  // All names in tab order in one call, kept until the next count: the reload counts, then
+  // asks for every sheet by its number and for its name. The object lives for one command.
+  const std::vector<UnicodeString>& Names() {
+    if (!names_) {
+      const css::uno::Sequence<rtl::OUString> all = sheets_->getElementNames();
+      // A workbook always has a sheet: the container of a closed one answers with none.
+      if (!all.hasElements()) ThrowGone();
+      std::vector<UnicodeString> names;
+      names.reserve(static_cast<size_t>(all.getLength()));
+      for (const rtl::OUString& each : all) names.push_back(FromOUString(each));
+      names_ = std::move(names);
+    }
+    return *names_;
   }
 
   const Reference<css::container::XIndexAccess>& Indexed() const { return indexed_; }
@@ -395,6 +469,83 @@ class UnoWorksheets : public UnoObject {
   Document document_;
   Reference<css::sheet::XSpreadsheets> sheets_;
   Reference<css::container::XIndexAccess> indexed_;
+  std::optional<std::vector<UnicodeString>> names_;
+};
+
+// A document's windows are its controllers' frames; one loaded hidden has a window that is
+// never shown.
+class UnoWindow : public UnoObject {
+ public:
+  UnoWindow(std::shared_ptr<Connection> connection, Reference<css::frame::XController> controller)
+      : UnoObject(std::move(connection)), controller_(std::move(controller)) {}
+
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
+    static const Member<UnoWindow> kMembers[] = {
+        {u"Visible", 0, &UnoWindow::GetVisible},
+    };
+    return Dispatch(*this, kMembers, name, kind, args);
+  }
+
+ private:
+  Variant GetVisible(const UnicodeString&, const std::vector<Variant>&) {
+    return Run([&] {
+      Reference<css::awt::XWindow2> window(
+          Must(Must(controller_->getFrame())->getContainerWindow()), UNO_QUERY);
+      return Variant(window.is() && window->isVisible() ? -1 : 0);
+    });
+  }
+
+  Reference<css::frame::XController> controller_;
+};
+
+class UnoWindows : public UnoObject {
+ public:
+  UnoWindows(std::shared_ptr<Connection> connection, Document document)
+      : UnoObject(std::move(connection)), document_(std::move(document)) {}
+
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
+    static const Member<UnoWindows> kMembers[] = {
+        {u"Count", 0, &UnoWindows::GetCount},
+        {u"item", 1, &UnoWindows::GetItem},
+    };
+    return Dispatch(*this, kMembers, name, kind, args);
+  }
+
+ private:
+  Variant GetCount(const UnicodeString&, const std::vector<Variant>&) {
+    return Run([&] { return Variant(static_cast<int>(Controllers().size())); });
+  }
+
+  Variant GetItem(const UnicodeString&, const std::vector<Variant>& args) {
+    const int index = args[0].ToInt();
+    return Run([&] {
+      const auto& controllers = Controllers();
+      if (index < 1 || static_cast<size_t>(index) > controllers.size())
+        throw Exception(FormatS(u"ウィンドウの番号 %s は範囲外です。", {IntToStr(index)}));
+      return Variant(
+          std::make_shared<UnoWindow>(connection_, controllers[static_cast<size_t>(index) - 1]));
+    });
+  }
+
+  // Enumerated once for this object, as the workbooks are.
+  const std::vector<Reference<css::frame::XController>>& Controllers() {
+    if (!controllers_) {
+      std::vector<Reference<css::frame::XController>> all;
+      Reference<css::container::XEnumeration> each =
+          Must(Query<css::frame::XModel2>(document_)->getControllers());
+      while (each->hasMoreElements()) {
+        Reference<css::frame::XController> controller(each->nextElement(), UNO_QUERY);
+        if (controller.is()) all.push_back(controller);
+      }
+      controllers_ = std::move(all);
+    }
+    return *controllers_;
+  }
+
+  Document document_;
+  std::optional<std::vector<Reference<css::frame::XController>>> controllers_;
 };
 
 class UnoWorkbook : public UnoObject {
@@ -402,13 +553,15 @@ class UnoWorkbook : public UnoObject {
   UnoWorkbook(std::shared_ptr<Connection> connection, Document document)
       : UnoObject(std::move(connection)), document_(std::move(document)) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
     static const Member<UnoWorkbook> kMembers[] = {
         {u"Name", 0, &UnoWorkbook::GetName},
         {u"WorkSheets", 0, &UnoWorkbook::GetWorkSheets},
         {u"Activate", 0, &UnoWorkbook::DoActivate},
+        {u"Windows", 0, &UnoWorkbook::GetWindows},
     };
-    return Dispatch(*this, kMembers, name, args);
+    return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:
@@ -418,11 +571,18 @@ class UnoWorkbook : public UnoObject {
 
   Variant GetWorkSheets(const UnicodeString&, const std::vector<Variant>&) {
     return Run([&] {
-      // The container is the office's live one, so it is asked for once per workbook
-      // object: callers ask for it again for every sheet.
-      if (!sheets_.is()) sheets_ = Must(document_->getSheets());
-      return Variant(std::make_shared<UnoWorksheets>(connection_, document_, sheets_));
+      // The container is the office's live one, so one collection object serves the
+      // workbook object's life: callers ask for it again for every sheet, and it keeps the
+      // names it has read.
+      if (!sheets_)
+        sheets_ =
+            std::make_shared<UnoWorksheets>(connection_, document_, Must(document_->getSheets()));
+      return Variant(sheets_);
     });
+  }
+
+  Variant GetWindows(const UnicodeString&, const std::vector<Variant>&) {
+    return Run([&] { return Variant(std::make_shared<UnoWindows>(connection_, document_)); });
   }
 
   // Makes it the desktop's current document; raising the window is a separate step.
@@ -434,7 +594,7 @@ class UnoWorkbook : public UnoObject {
   }
 
   Document document_;
-  Reference<css::sheet::XSpreadsheets> sheets_;
+  std::shared_ptr<UnoWorksheets> sheets_;
 };
 
 class UnoWorkbooks : public UnoObject {
@@ -442,12 +602,13 @@ class UnoWorkbooks : public UnoObject {
   explicit UnoWorkbooks(std::shared_ptr<Connection> connection)
       : UnoObject(std::move(connection)) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
     static const Member<UnoWorkbooks> kMembers[] = {
         {u"Count", 0, &UnoWorkbooks::GetCount},
         {u"item", kOwnArgs, &UnoWorkbooks::GetItem},
     };
-    return Dispatch(*this, kMembers, name, args);
+    return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:
@@ -498,14 +659,15 @@ class UnoApplication : public UnoObject {
   explicit UnoApplication(std::shared_ptr<Connection> connection)
       : UnoObject(std::move(connection)) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
+  Variant Invoke(const UnicodeString& name, CallKind kind,
+                 const std::vector<Variant>& args) override {
     static const Member<UnoApplication> kMembers[] = {
         {u"Workbooks", 0, &UnoApplication::GetWorkbooks},
         {u"ActiveWorkbook", 0, &UnoApplication::GetActiveWorkbook},
         {u"ActiveSheet", 0, &UnoApplication::GetActiveSheet},
         {u"ActiveCell", 0, &UnoApplication::GetActiveCell},
     };
-    return Dispatch(*this, kMembers, name, args);
+    return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:

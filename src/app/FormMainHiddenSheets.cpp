@@ -1,0 +1,64 @@
+// The main window's side of hidden sheets in the finder: the question, showing the sheet in the
+// spreadsheet, and the jump.
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/Application.h"
+#include "app/CursorHourGlass.h"
+#include "app/FormMain.h"
+#include "app/Messages.h"
+#include "app/QtText.h"
+#include "base/Exception.h"
+#include "excel/Excel.h"
+
+using kestrine::app::kNoConnection;
+using kestrine::app::ToQString;
+
+namespace {
+
+// Caption "確認", a question icon and the buttons はい, いいえ and キャンセル; true for はい only.
+bool ConfirmShowing(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::NoButton,
+                  parent);
+  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+  box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+}  // namespace
+
+void TFormMain::ShowHiddenSheetAndJump(const UnicodeString& book, const UnicodeString& sheet) {
+  if (!ConfirmShowing(this, ToQString(kestrine::FormatS(
+                                u"シート「%s」は非表示です。表示して移動しますか？", {sheet}))))
+    return;
+  QString message;
+  try {
+    TCursorHourGlass hourGlass;
+    const std::unique_ptr<TExcel> excel = TExcel::Connect();
+    if (!excel) {
+      message = ToQString(kNoConnection);
+    } else {
+      try {
+        // -1 shows a hidden and a very hidden sheet alike.
+        excel->Workbooks().Item(book).WorkSheets().Item(sheet).SetVisible(-1);
+      } catch (const Exception& e) {
+        // A protected workbook structure, in the application's own words where it has them.
+        throw Exception(
+            kestrine::FormatS(u"シート「%s」を表示できませんでした。\n%s", {sheet, e.Message()}));
+      }
+    }
+  } catch (const Exception& e) {
+    message = ToQString(e.Message());
+  }
+  if (!message.isEmpty()) {
+    WarnAndShowStatus(message);
+    return;
+  }
+  ActivateInExcel(book, sheet, -1, -1);
+  // The sheet is visible now: the tree, the tray menu and the finder list it as any other.
+  ActionBookReloadExecute();
+}
