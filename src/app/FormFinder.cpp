@@ -18,7 +18,9 @@ namespace {
 
 const char16_t kTitle[] = u"シートの検索";
 const char16_t kNoMatch[] = u"一致するシートはありません。";
+const char16_t kClosedBook[] = u"（閉じたブック）";
 constexpr int kBookRole = Qt::UserRole;
+constexpr int kClosedRole = Qt::UserRole + 1;
 constexpr int kWidth = 420, kHeight = 360;
 
 }  // namespace
@@ -67,7 +69,9 @@ class TFinderListModel : public QAbstractListModel {
       case Qt::DecorationRole:
         return bookmark ? bookmarkImage_ : sheetImage_;
       case kBookRole:
-        return row.book;
+        return row.closed ? QString::fromUtf16(kClosedBook) : row.book;
+      case kClosedRole:
+        return row.closed;
       default:
         return {};
     }
@@ -99,7 +103,9 @@ class FinderRowDelegate : public QStyledItemDelegate {
     item.icon = QIcon();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
-    const bool enabled = item.state & QStyle::State_Enabled;
+    // A bookmark of a closed workbook can be chosen, yet reads as greyed.
+    const bool enabled =
+        (item.state & QStyle::State_Enabled) && !index.data(kClosedRole).toBool();
     const bool selected = item.state & QStyle::State_Selected;
     const QRect rect = item.rect.adjusted(kMargin, 0, -kMargin, 0);
     int left = rect.left();
@@ -183,7 +189,8 @@ void TFormFinder::SetRows(std::vector<TFinderRow> rows, std::vector<int> recent)
   keys_.clear();
   keys_.reserve(rows_.size());
   for (const TFinderRow& row : rows_) {
-    keys_.push_back(MakeFinderKey(row.kind == TFinderRow::Kind::Bookmark, row.text, row.book));
+    keys_.push_back(MakeFinderKey(row.kind == TFinderRow::Kind::Bookmark, row.text,
+                                  row.closed ? QString() : row.book));
   }
   Filter(EditQuery->text());
 }
@@ -214,6 +221,9 @@ void TFormFinder::Filter(const QString& query) {
       noMatch_ = false;
     } else {
       shown_ = RankMatches(keys_, words);
+      std::stable_partition(shown_.begin(), shown_.end(), [this](int row) {
+        return !rows_[static_cast<size_t>(row)].closed;
+      });
       noMatch_ = shown_.empty();
     }
   });
@@ -248,6 +258,14 @@ bool TFormFinder::eventFilter(QObject* watched, QEvent* event) {
       case Qt::Key_Escape:
         hide();
         return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right: {
+        if (key->modifiers() != Qt::AltModifier) break;
+        const auto step = key->key() == Qt::Key_Left ? OnBack : OnForward;
+        hide();
+        if (step) step();
+        return true;
+      }
       default:
         break;
     }

@@ -34,6 +34,12 @@ class TFormConfigGeneral : public TBaseDialog {
   QCheckBox* CheckBoxFinderUseHotKey;
   QLabel* LabelFinderHotKeyCode;
   QComboBox* ComboBoxFinderHotKeyCode;
+  // Back and forward's hotkeys, in a group below the finder's.
+  QGroupBox* GroupBoxHistory;
+  QCheckBox* CheckBoxBackUseHotKey;
+  QComboBox* ComboBoxBackHotKeyCode;
+  QCheckBox* CheckBoxForwardUseHotKey;
+  QComboBox* ComboBoxForwardHotKeyCode;
 
   void LoadFromConfig(const TConfig& config);
   // No entry selected stores index 0, through the setter.
