@@ -26,6 +26,8 @@ pages=(
   "設定ファイル|settings-file.html"
   "LibreOffice Calc との接続（Linux）|libreoffice.html"
   "警告メッセージ|warnings.html"
+  "戻る・進む|back-forward.html"
+  "閉じたブックのブックマーク|closed-books.html"
 )
 {
   echo '<!DOCTYPE HTML PUBLIC "-//IETF//DTD HTML//EN">'
