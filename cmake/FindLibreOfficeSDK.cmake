@@ -57,6 +57,8 @@ set(_uno_types
   com.sun.star.sheet.XSheetCellRanges
   com.sun.star.table.XColumnRowRange
   com.sun.star.view.XSelectionSupplier
+  com.sun.star.frame.XStorable
+  com.sun.star.lang.IllegalArgumentException
   com.sun.star.frame.XComponentLoader
   com.sun.star.util.XCloseable
   com.sun.star.frame.XModel2

@@ -23,6 +23,8 @@ pages=(
   "トレイメニューとホットキー|tray.html"
   "シートの検索|finder.html"
   "非表示のシート|hidden-sheets.html"
+  "戻る・進む|back-forward.html"
+  "閉じたブックのブックマーク|closed-books.html"
   "全般設定|settings.html"
   "設定ファイル|settings-file.html"
   "LibreOffice Calc との接続（Linux）|libreoffice.html"

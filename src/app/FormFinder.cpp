@@ -22,8 +22,10 @@ namespace {
 const char16_t kTitle[] = u"シートの検索";
 const char16_t kNoMatch[] = u"一致するシートはありません。";
 const char16_t kHiddenMark[] = u"（非表示）";
+const char16_t kClosedBook[] = u"（閉じたブック）";
 constexpr int kBookRole = Qt::UserRole;
-constexpr int kHiddenRole = Qt::UserRole + 1;  // drawn greyed, yet it can be chosen
+// Hidden sheets and bookmarks of closed workbooks are drawn greyed, yet they can be chosen.
+constexpr int kGreyedRole = Qt::UserRole + 1;
 constexpr int kWidth = 420, kHeight = 360;
 
 }  // namespace
@@ -74,9 +76,9 @@ class TFinderListModel : public QAbstractListModel {
       case Qt::DecorationRole:
         return bookmark ? bookmarkImage_ : sheetImage_;
       case kBookRole:
-        return row.book;
-      case kHiddenRole:
-        return hidden;
+        return row.closed ? QString::fromUtf16(kClosedBook) : row.book;
+      case kGreyedRole:
+        return hidden || row.closed;
       default:
         return {};
     }
@@ -108,7 +110,8 @@ class FinderRowDelegate : public QStyledItemDelegate {
     item.icon = QIcon();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
-    const bool enabled = (item.state & QStyle::State_Enabled) && !index.data(kHiddenRole).toBool();
+    const bool enabled =
+        (item.state & QStyle::State_Enabled) && !index.data(kGreyedRole).toBool();
     const bool selected = item.state & QStyle::State_Selected;
     const QRect rect = item.rect.adjusted(kMargin, 0, -kMargin, 0);
     int left = rect.left();
@@ -192,7 +195,8 @@ void TFormFinder::SetRows(std::vector<TFinderRow> rows, std::vector<int> recent)
   keys_.clear();
   keys_.reserve(rows_.size());
   for (const TFinderRow& row : rows_) {
-    keys_.push_back(MakeFinderKey(row.kind == TFinderRow::Kind::Bookmark, row.text, row.book));
+    keys_.push_back(MakeFinderKey(row.kind == TFinderRow::Kind::Bookmark, row.text,
+                                  row.closed ? QString() : row.book));
     keys_.back().hidden = row.kind == TFinderRow::Kind::HiddenSheet;
   }
   Filter(EditQuery->text());
@@ -232,6 +236,9 @@ void TFormFinder::Filter(const QString& query) {
       noMatch_ = false;
     } else {
       shown_ = RankMatches(keys_, words);
+      std::stable_partition(shown_.begin(), shown_.end(), [this](int row) {
+        return !rows_[static_cast<size_t>(row)].closed;
+      });
       noMatch_ = shown_.empty();
     }
   });
@@ -266,6 +273,14 @@ bool TFormFinder::eventFilter(QObject* watched, QEvent* event) {
       case Qt::Key_Escape:
         hide();
         return true;
+      case Qt::Key_Left:
+      case Qt::Key_Right: {
+        if (key->modifiers() != Qt::AltModifier) break;
+        const auto step = key->key() == Qt::Key_Left ? OnBack : OnForward;
+        hide();
+        if (step) step();
+        return true;
+      }
       default:
         break;
     }

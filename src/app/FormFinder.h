@@ -24,6 +24,9 @@ struct TFinderRow {
   int number = 0;  // the sheet number or the bookmark's index
   // What the number stood for when the rows were built; the owner checks it before a jump.
   UnicodeString bookName, sheetName;
+  // A bookmark whose workbook is not open but can be opened from its kept path: listed after
+  // every other match, greyed.
+  bool closed = false;
 };
 
 class TFinderListModel;
@@ -53,6 +56,8 @@ class TFormFinder : public QWidget {
 
   // Called with the chosen row after the finder has closed.
   std::function<void(const TFinderRow&)> OnChoose;
+  // Alt+Left and Alt+Right, called after the finder has closed.
+  std::function<void()> OnBack, OnForward;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -122,6 +122,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   HotKeyId = 0;
   SetUpTrayAndSettings();
   SetUpFinder();
+  SetUpHistory();
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
 
   // The first idle pass: once, when the window is up and the queue has run empty.
@@ -314,6 +315,7 @@ void TFormMain::FirstIdle() {
 
   UpdateHotKey();
   UpdateFinderHotKey();
+  UpdateHistoryHotKeys();
 
   RebuildBookmarkNodes();
   ActionBookReloadExecute();
@@ -638,7 +640,9 @@ void TFormMain::ActivateInExcel(const UnicodeString& book, const UnicodeString& 
     TCursorHourGlass hourGlass;
     const std::unique_ptr<TExcel> excel = TExcel::Connect();
     if (!excel) throw Exception(kestrine::app::NoConnectionText());
+    const std::optional<TJumpPlace> from = ReadPlace(*excel);
     excel->ActivateSheet(book, sheet, column, row);
+    JumpHistory.NoteJump(from);
     NoteRecentPlace(book, sheet);
     return;
   } catch (const Exception& e) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/JumpHistory.h"
 #include "app/WindowPlacement.h"
 #include "base/UnicodeString.h"
 #include "settings/Config.h"
@@ -243,6 +244,28 @@ class TFormMain : public QMainWindow {
   std::unique_ptr<TFormFinder> Finder;  // no parent: it comes up over other programs' windows
   std::deque<TPlace> RecentPlaces;
   bool FinderHotKeyRegistered = false;
+
+  // --- back and forward across jumps, bookmarks of closed workbooks ---
+ public:
+  QAction* ActionHistoryBack;     // 戻る, Alt+Left
+  QAction* ActionHistoryForward;  // 進む, Alt+Right
+  void HistoryBack();
+  void HistoryForward();
+  // Both global hotkeys, brought in line with their settings.
+  void UpdateHistoryHotKeys();
+  void WithdrawHistoryHotKeys();
+  const TJumpHistory& GetJumpHistory() const { return JumpHistory; }
+  // Asks, opens the bookmark's closed workbook from its kept path, reloads and jumps.
+  void OpenClosedBookmark(int index);
+
+ private:
+  void SetUpHistory();
+  void StepHistory(TJumpHistory::Direction direction);
+  // Add and change: the workbook's path kept with the new item, best effort.
+  void KeepBookmarkPath(TExcel* excel, const TBookmarkItem* item, const UnicodeString& previousBook,
+                        const UnicodeString& previousPath);
+  TJumpHistory JumpHistory;
+  bool BackHotKeyRegistered = false, ForwardHotKeyRegistered = false;
 };
 
 // Stay-on-top is off while a modal dialog of the window is open, since a topmost owner would

@@ -144,9 +144,15 @@ void TFormMain::EditBookmarkInDialog(
   form.OnHelp = [this](int topic) { ShowHelp(topic); };
   try {
     form.LoadBooks(excel.get());
-    form.SetBookmarkItem(shown(excel.get()));
+    const TBookmarkItem* preset = shown(excel.get());
+    form.SetBookmarkItem(preset);
+    const UnicodeString previousBook = preset->BookName;
+    const UnicodeString previousPath = Config.GetBookmarkPath(preset);
     if (form.exec() != QDialog::Accepted) return;
-    store(form.CreateBookmarkItem());
+    std::unique_ptr<TBookmarkItem> item = form.CreateBookmarkItem();
+    const TBookmarkItem* stored = item.get();
+    store(std::move(item));
+    KeepBookmarkPath(excel.get(), stored, previousBook, previousPath);
     SaveConfigAndRebuildBookmarkNodes();
   } catch (const Exception& e) {
     kestrine::app::ShowWarningBox(this, ToQString(e.Message()));

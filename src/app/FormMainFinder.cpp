@@ -70,6 +70,14 @@ void TFormMain::ShowFinder() {
     rows.push_back(TFinderRow{TFinderRow::Kind::HiddenSheet, ToQString(sheet), ToQString(book),
                               static_cast<int>(i), book, sheet});
   }
+  // Bookmarks whose workbook is not open but has a kept path: offered to be opened.
+  for (size_t i = 0; i < Config.Bookmarks.size(); ++i) {
+    const TBookmarkItem& bookmark = *Config.Bookmarks[i];
+    if (IsBookListed(bookmark.BookName) || Config.GetBookmarkPath(&bookmark).empty()) continue;
+    rows.push_back(TFinderRow{TFinderRow::Kind::Bookmark, ToQString(bookmark.GetDisplayText()),
+                              QString(), static_cast<int>(i), bookmark.BookName,
+                              bookmark.SheetName, true});
+  }
   std::vector<int> recent;
   for (const TPlace& place : RecentPlaces) {
     if (recent.size() == kRecentShown) break;
@@ -82,6 +90,8 @@ void TFormMain::ShowFinder() {
     Finder = std::make_unique<TFormFinder>(ImageListExcelNode[kSheetImage],
                                            ImageListExcelNode[kBookmarkImage]);
     Finder->OnChoose = [this](const TFinderRow& row) { FinderChoose(row); };
+    Finder->OnBack = [this] { HistoryBack(); };
+    Finder->OnForward = [this] { HistoryForward(); };
   }
   Finder->SetRows(std::move(rows), std::move(recent));
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -96,6 +106,10 @@ void TFormMain::FinderChoose(const TFinderRow& row) {
     if (index >= Config.Bookmarks.size()) return;
     const TBookmarkItem& bookmark = *Config.Bookmarks[index];
     if (bookmark.BookName != row.bookName || bookmark.SheetName != row.sheetName) return;
+    if (row.closed) {
+      OpenClosedBookmark(row.number);
+      return;
+    }
     JumpToBookmark(row.number);
     return;
   }

@@ -11,7 +11,6 @@
 #include "base/Exception.h"
 #include "excel/Excel.h"
 
-using kestrine::app::kNoConnection;
 using kestrine::app::ToQString;
 
 namespace {
@@ -40,7 +39,7 @@ void TFormMain::ShowHiddenSheetAndJump(const UnicodeString& book, const UnicodeS
     TCursorHourGlass hourGlass;
     const std::unique_ptr<TExcel> excel = TExcel::Connect();
     if (!excel) {
-      message = ToQString(kNoConnection);
+      message = ToQString(kestrine::app::NoConnectionText());
     } else {
       try {
         // -1 shows a hidden and a very hidden sheet alike.

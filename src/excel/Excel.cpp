@@ -23,8 +23,8 @@ Variant TDispatchWrapper::Get(const char16_t* name, std::vector<Variant> args) {
   return InvokeOn(object_, name, CallKind::PropertyGet, args);
 }
 
-void TDispatchWrapper::Call(const char16_t* name) {
-  InvokeOn(object_, name, CallKind::Method, {});
+void TDispatchWrapper::Call(const char16_t* name, std::vector<Variant> args) {
+  InvokeOn(object_, name, CallKind::Method, args);
 }
 
 void TDispatchWrapper::Put(const char16_t* name, Variant value) {
@@ -34,8 +34,10 @@ void TDispatchWrapper::Put(const char16_t* name, Variant value) {
 int TWorkbooks::Count() { return Get(u"Count").ToInt(); }
 TWorkbook TWorkbooks::Item(int index) { return TWorkbook(Get(u"item", {index})); }
 TWorkbook TWorkbooks::Item(const UnicodeString& name) { return TWorkbook(Get(u"item", {name})); }
+void TWorkbooks::Open(const UnicodeString& path) { Call(u"Open", {path}); }
 
 UnicodeString TWorkbook::Name() { return Get(u"Name").ToString(); }
+UnicodeString TWorkbook::FullName() { return Get(u"FullName").ToString(); }
 TWorksheets TWorkbook::WorkSheets() { return TWorksheets(Get(u"WorkSheets")); }
 void TWorkbook::Activate() { Call(u"Activate"); }
 TWindows TWorkbook::Windows() { return TWindows(Get(u"Windows")); }
@@ -56,6 +58,11 @@ int TRange::Count() { return Get(u"Count").ToInt(); }
 int TRange::Column() { return Get(u"Column").ToInt(); }
 int TRange::Row() { return Get(u"Row").ToInt(); }
 void TRange::Activate() { Call(u"Activate"); }
+UnicodeString TRange::ExternalAddress() {
+  // RowAbsolute, ColumnAbsolute, xlA1, External; True travels as -1.
+  constexpr int kTrue = -1, kA1 = 1;
+  return Get(u"Address", {kTrue, kTrue, kA1, kTrue}).ToString();
+}
 
 int TWindows::Count() { return Get(u"Count").ToInt(); }
 TWindow TWindows::Item(int index) { return TWindow(Get(u"item", {index})); }

@@ -25,7 +25,7 @@ class TDispatchWrapper {
 
  protected:
   Variant Get(const char16_t* name, std::vector<Variant> args = {});
-  void Call(const char16_t* name);
+  void Call(const char16_t* name, std::vector<Variant> args = {});
   void Put(const char16_t* name, Variant value);
 
  private:
@@ -38,12 +38,16 @@ class TWorkbooks : public TDispatchWrapper {
   int Count();
   TWorkbook Item(int index);
   TWorkbook Item(const UnicodeString& name);
+  // Opens the file in the running application (Workbooks.Open).
+  void Open(const UnicodeString& path);
 };
 
 class TWorkbook : public TDispatchWrapper {
  public:
   using TDispatchWrapper::TDispatchWrapper;
   UnicodeString Name();
+  // The file's full path; a workbook never saved answers with its name.
+  UnicodeString FullName();
   TWorksheets WorkSheets();
   void Activate();
   TWindows Windows();
@@ -78,6 +82,9 @@ class TRange : public TDispatchWrapper {
   int Column();
   int Row();
   void Activate();
+  // The cell with its workbook and sheet in one answer: "[Book.xlsx]Sheet1!$C$10", quoted as
+  // "'[Book 1.xlsx]Sheet 1'!$C$10" where a name needs it (Address with External).
+  UnicodeString ExternalAddress();
 };
 
 class TWindows : public TDispatchWrapper {

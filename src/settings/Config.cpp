@@ -17,6 +17,8 @@ const UnicodeString kSystem = u"SYSTEM";
 const UnicodeString kStartup = u"STARTUP";
 const UnicodeString kBookmark = u"BOOKMARK";
 const UnicodeString kFinder = u"FINDER";
+const UnicodeString kHistory = u"BACKFORWARD";
+const UnicodeString kBookmarkPath = u"BOOKMARKPATH";
 // Ctrl+Alt+F: "F" for find, and clear of the other hotkey's default, Ctrl+A.
 constexpr int kFinderHotKeyDefault = 31;
 
@@ -77,7 +79,36 @@ void TConfig::SetFinderHotKey(bool use, int index) {
   finderStored_ = true;
 }
 
-void TConfig::ClearBookmarks() { Bookmarks.clear(); }
+void TConfig::SetHistoryHotKeys(THistoryHotKeys keys) {
+  keys.backIndex = HotKeyIndexInRange(keys.backIndex);
+  keys.forwardIndex = HotKeyIndexInRange(keys.forwardIndex);
+  if (keys == historyHotKeys_) return;
+  historyHotKeys_ = keys;
+  historyStored_ = true;
+}
+
+UnicodeString TConfig::GetBookmarkPath(const TBookmarkItem* item) const {
+  const auto found = bookmarkPaths_.find(item);
+  return found == bookmarkPaths_.end() ? UnicodeString() : found->second;
+}
+
+void TConfig::SetBookmarkPath(const TBookmarkItem* item, const UnicodeString& path) {
+  // Items that left the list: a new item could get one's address.
+  std::erase_if(bookmarkPaths_, [this](const auto& entry) {
+    return std::none_of(Bookmarks.begin(), Bookmarks.end(),
+                        [&](const auto& bookmark) { return bookmark.get() == entry.first; });
+  });
+  if (path.empty()) {
+    bookmarkPaths_.erase(item);
+  } else {
+    bookmarkPaths_[item] = path;
+  }
+}
+
+void TConfig::ClearBookmarks() {
+  Bookmarks.clear();
+  bookmarkPaths_.clear();
+}
 
 UnicodeString TConfig::GetFileName() {
   const char16_t sep = platform::PathSeparator();
@@ -107,9 +138,26 @@ void TConfig::Load(const UnicodeString& fileName) {
     finderStored_ = true;
   }
 
+  if (!ini->ReadSectionKeys(kHistory).empty()) {
+    historyHotKeys_.backUse = ini->ReadBool(kHistory, u"BackUseHotKey", false);
+    historyHotKeys_.backIndex = HotKeyIndexInRange(
+        ini->ReadInteger(kHistory, u"BackHotKeyCodeIndex", THistoryHotKeys().backIndex));
+    historyHotKeys_.forwardUse = ini->ReadBool(kHistory, u"ForwardUseHotKey", false);
+    historyHotKeys_.forwardIndex = HotKeyIndexInRange(
+        ini->ReadInteger(kHistory, u"ForwardHotKeyCodeIndex", THistoryHotKeys().forwardIndex));
+    historyStored_ = true;
+  }
+  bookmarkPathsStored_ = bookmarkPathsStored_ || !ini->ReadSectionKeys(kBookmarkPath).empty();
+
   const int count = ini->ReadInteger(kBookmark, u"Count", 0);
   for (const long long i : ItemIndices(*ini, count)) {
     if (auto item = TBookmarkItem::LoadFromIni(ini.get(), kBookmark, ItemKey(i))) {
+      // The path is taken only for the same workbook name: a version without paths may have
+      // renumbered the bookmarks since.
+      const std::vector<UnicodeString> path = TBookmarkItem::SplitCommaText(
+          ini->ReadString(kBookmarkPath, ItemKey(i), UnicodeString()));
+      if (path.size() >= 2 && path[0] == item->BookName && !path[1].empty())
+        bookmarkPaths_[item.get()] = path[1];
       Bookmarks.push_back(std::move(item));
     }
   }
@@ -141,6 +189,27 @@ void TConfig::Save(const UnicodeString& fileName) {
   if (finderStored_) {
     ini->WriteBool(kFinder, u"UseHotKey", finderUseHotKey_);
     ini->WriteInteger(kFinder, u"HotKeyCodeIndex", finderHotKeyCodeIndex_);
+  }
+  if (historyStored_) {
+    const THistoryHotKeys& keys = historyHotKeys_;
+    ini->WriteBool(kHistory, u"BackUseHotKey", keys.backUse);
+    ini->WriteInteger(kHistory, u"BackHotKeyCodeIndex", keys.backIndex);
+    ini->WriteBool(kHistory, u"ForwardUseHotKey", keys.forwardUse);
+    ini->WriteInteger(kHistory, u"ForwardHotKeyCodeIndex", keys.forwardIndex);
+  }
+  // Keyed like the bookmarks, each with its workbook's name, so an older version that renumbers
+  // them leaves paths that no longer match rather than wrong ones. Keys past Count are stale.
+  const bool anyPath = std::any_of(Bookmarks.begin(), Bookmarks.end(),
+                                   [this](const auto& b) { return !GetBookmarkPath(b.get()).empty(); });
+  if (anyPath || bookmarkPathsStored_ || !ini->ReadSectionKeys(kBookmarkPath).empty()) {
+    ini->WriteInteger(kBookmarkPath, u"Count", static_cast<int>(Bookmarks.size()));
+    for (size_t i = 0; i < Bookmarks.size(); ++i) {
+      const UnicodeString path = GetBookmarkPath(Bookmarks[i].get());
+      ini->WriteString(kBookmarkPath, ItemKey(static_cast<long long>(i)),
+                       path.empty() ? UnicodeString()
+                                    : TBookmarkItem::JoinCommaText({Bookmarks[i]->BookName, path}));
+    }
+    bookmarkPathsStored_ = true;
   }
   ini->UpdateFile();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,23 @@ class TConfig {
   // The index goes through the same range rule as SetHotKeyCodeIndex.
   void SetFinderHotKey(bool use, int index);
 
+  // Back and forward's global hotkeys, in a section written only once one is set.
+  struct THistoryHotKeys {
+    bool backUse = false;
+    int backIndex = 27;  // Ctrl+Alt+B
+    bool forwardUse = false;
+    int forwardIndex = 39;  // Ctrl+Alt+N
+    bool operator==(const THistoryHotKeys&) const = default;
+  };
+  const THistoryHotKeys& GetHistoryHotKeys() const { return historyHotKeys_; }
+  // Indices through the same range rule as SetHotKeyCodeIndex.
+  void SetHistoryHotKeys(THistoryHotKeys keys);
+
+  // The full path of a bookmark's workbook, empty when unknown; kept in a section of its own,
+  // written only while a path is known or the file already has the section.
+  UnicodeString GetBookmarkPath(const TBookmarkItem* item) const;
+  void SetBookmarkPath(const TBookmarkItem* item, const UnicodeString& path);
+
   static UnicodeString GetFileName();
   void Load(const UnicodeString& fileName);
   void Save(const UnicodeString& fileName);
@@ -43,4 +61,8 @@ class TConfig {
   bool finderUseHotKey_;
   int finderHotKeyCodeIndex_;
   bool finderStored_;
+  THistoryHotKeys historyHotKeys_;
+  bool historyStored_ = false;
+  std::map<const TBookmarkItem*, UnicodeString> bookmarkPaths_;
+  bool bookmarkPathsStored_ = false;
 };

@@ -6,11 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/QtText.h"
 #include "hotkey/HotKeyCode.h"
 #include "settings/Config.h"
+#include "settings/HotKeyClash.h"
 #include "settings/StartAtLoginGroup.h"
 
 using kestrine::app::ToQString;
@@ -20,9 +23,11 @@ namespace {
 // The finder's group adds kFinderHeight below the first controls; the panel stays at the
 // bottom edge, so the dialog grows and nothing above the group moves.
 constexpr int kWidth = 373, kFinderHeight = 80, kPanelHeight = 57;
-// The start-at-login group below the finder's, grown the same way.
-constexpr int kStartAtLoginTop = 138 + kFinderHeight, kStartAtLoginHeight = 52;
-constexpr int kHeight = 202 + kFinderHeight + kStartAtLoginHeight;
+// Back and forward's group, below the finder's.
+constexpr int kHistoryTop = 138 + kFinderHeight, kHistoryHeight = 80;
+// The start-at-login group below them, grown the same way.
+constexpr int kStartAtLoginTop = kHistoryTop + kHistoryHeight, kStartAtLoginHeight = 52;
+constexpr int kHeight = 202 + kFinderHeight + kHistoryHeight + kStartAtLoginHeight;
 
 }  // namespace
 
@@ -77,6 +82,24 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   LabelFinderHotKeyCode->setBuddy(ComboBoxFinderHotKeyCode);
   ComboBoxFinderHotKeyCode->addItems(names);
 
+  GroupBoxHistory = new QGroupBox(QStringLiteral("戻る・進む"), this);
+  GroupBoxHistory->setObjectName(QStringLiteral("GroupBoxHistory"));
+  GroupBoxHistory->setGeometry(8, kHistoryTop, kWidth - 16, kHistoryHeight - 6);
+  auto historyRow = [&](const char* boxName, const QString& caption, const char* comboName,
+                        int top, QCheckBox*& box, QComboBox*& combo) {
+    box = new QCheckBox(caption, GroupBoxHistory);
+    box->setObjectName(QLatin1String(boxName));
+    box->setGeometry(8, top, 181, 17);
+    combo = new QComboBox(GroupBoxHistory);
+    combo->setObjectName(QLatin1String(comboName));
+    combo->setEditable(false);
+    combo->setGeometry(194, top - 2, 151, 21);
+    combo->addItems(names);
+  };
+  historyRow("CheckBoxBackUseHotKey", QStringLiteral("「戻る」のホットキー"),
+             "ComboBoxBackHotKeyCode", 20, CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode);
+  historyRow("CheckBoxForwardUseHotKey", QStringLiteral("「進む」のホットキー"),
+             "ComboBoxForwardHotKeyCode", 46, CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode);
   GroupBoxStartAtLogin = new StartAtLoginGroup(this);
   GroupBoxStartAtLogin->setGeometry(8, kStartAtLoginTop, kWidth - 16, kStartAtLoginHeight - 6);
 
@@ -94,7 +117,11 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   setTabOrder(CheckBoxUseHotKey, ComboBoxHotKeyCode);
   setTabOrder(ComboBoxHotKeyCode, CheckBoxFinderUseHotKey);
   setTabOrder(CheckBoxFinderUseHotKey, ComboBoxFinderHotKeyCode);
-  setTabOrder(ComboBoxFinderHotKeyCode, GroupBoxStartAtLogin->CheckBoxStartAtLogin);
+  setTabOrder(ComboBoxFinderHotKeyCode, CheckBoxBackUseHotKey);
+  setTabOrder(CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode);
+  setTabOrder(ComboBoxBackHotKeyCode, CheckBoxForwardUseHotKey);
+  setTabOrder(CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode);
+  setTabOrder(ComboBoxForwardHotKeyCode, GroupBoxStartAtLogin->CheckBoxStartAtLogin);
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -108,6 +135,11 @@ void TFormConfigGeneral::LoadFromConfig(const TConfig& config) {
   ComboBoxHotKeyCode->setCurrentIndex(config.GetHotKeyCodeIndex());
   CheckBoxFinderUseHotKey->setChecked(config.GetFinderUseHotKey());
   ComboBoxFinderHotKeyCode->setCurrentIndex(config.GetFinderHotKeyCodeIndex());
+  const TConfig::THistoryHotKeys& history = config.GetHistoryHotKeys();
+  CheckBoxBackUseHotKey->setChecked(history.backUse);
+  ComboBoxBackHotKeyCode->setCurrentIndex(history.backIndex);
+  CheckBoxForwardUseHotKey->setChecked(history.forwardUse);
+  ComboBoxForwardHotKeyCode->setCurrentIndex(history.forwardIndex);
 }
 
 void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
@@ -117,6 +149,10 @@ void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
   config.SetHotKeyCodeIndex(ComboBoxHotKeyCode->currentIndex());
   config.SetFinderHotKey(CheckBoxFinderUseHotKey->isChecked(),
                          ComboBoxFinderHotKeyCode->currentIndex());
+  config.SetHistoryHotKeys({CheckBoxBackUseHotKey->isChecked(),
+                            ComboBoxBackHotKeyCode->currentIndex(),
+                            CheckBoxForwardUseHotKey->isChecked(),
+                            ComboBoxForwardHotKeyCode->currentIndex()});
 }
 
 void TFormConfigGeneral::accept() {
@@ -129,6 +165,27 @@ void TFormConfigGeneral::accept() {
                   "シートの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
     return;
   }
+  // Back and forward each against every other hotkey in use.
+  const std::vector<std::pair<const QCheckBox*, const QComboBox*>> inUse = {
+      {CheckBoxUseHotKey, ComboBoxHotKeyCode},
+      {CheckBoxFinderUseHotKey, ComboBoxFinderHotKeyCode},
+      {CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode},
+      {CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode}};
+  for (const auto& [box, combo] : inUse) {
+    if (!box->isChecked() || (box != CheckBoxBackUseHotKey && box != CheckBoxForwardUseHotKey))
+      continue;
+    std::vector<int> others;
+    for (const auto& [otherBox, otherCombo] : inUse) {
+      if (otherBox != box && otherBox->isChecked()) others.push_back(index(otherCombo));
+    }
+    if (HotKeyClashes(index(combo), others)) {
+      kestrine::app::ShowWarningBox(
+          this, QStringLiteral(
+                    "「戻る」「進む」のホットキーには、ほかのホットキーと違うキーを選んでください。"));
+      return;
+    }
+  }
+  // Last: the system's own record changes only once nothing refuses the dialog.
   GroupBoxStartAtLogin->Apply();
   QDialog::accept();
 }

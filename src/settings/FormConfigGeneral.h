@@ -35,6 +35,12 @@ class TFormConfigGeneral : public TBaseDialog {
   QCheckBox* CheckBoxFinderUseHotKey;
   QLabel* LabelFinderHotKeyCode;
   QComboBox* ComboBoxFinderHotKeyCode;
+  // Back and forward's hotkeys, in a group below the finder's.
+  QGroupBox* GroupBoxHistory;
+  QCheckBox* CheckBoxBackUseHotKey;
+  QComboBox* ComboBoxBackHotKeyCode;
+  QCheckBox* CheckBoxForwardUseHotKey;
+  QComboBox* ComboBoxForwardHotKeyCode;
   // Start at login, in a group below the finder's; its box is CheckBoxStartAtLogin.
   StartAtLoginGroup* GroupBoxStartAtLogin;
 

@@ -111,7 +111,7 @@ class RangeObject : public ServerObject {
     }
     return "Range(" + where + "!R" + std::to_string(row_) + "C" + std::to_string(column_) + ")";
   }
-  Variant Answer(const UnicodeString& name, CallKind, const std::vector<Variant>&) override {
+  Variant Answer(const UnicodeString& name, CallKind, const std::vector<Variant>& args) override {
     SheetModel& sheet = Sheet(book_, sheet_);
     return Pick(
         name,
@@ -122,6 +122,7 @@ class RangeObject : public ServerObject {
              }},
             {u"Column", [&]() -> Variant { return kind_ == Kind::Cell ? column_ : 1; }},
             {u"Row", [&]() -> Variant { return kind_ == Kind::Cell ? row_ : 1; }},
+            {u"Address", [&]() -> Variant { return Address(args); }},
             {u"Activate",
              [&]() -> Variant {
                if (kind_ != Kind::Cell)
@@ -143,6 +144,28 @@ class RangeObject : public ServerObject {
   }
 
  private:
+  // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External) of a cell, A1 style and
+  // absolute as the program asks; names are quoted as Excel quotes them.
+  UnicodeString Address(const std::vector<Variant>& args) const {
+    if (kind_ != Kind::Cell) throw Exception(u"Range クラスの Address プロパティを取得できません。");
+    UnicodeString letters;
+    for (int c = column_; c > 0; c = (c - 1) / 26)
+      letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+    UnicodeString cell = u"$" + letters + u"$" + FromUtf8(std::to_string(row_));
+    if (args.size() < 4 || args[3].ToInt() == 0) return cell;
+    UnicodeString ref = u"[" + book_ + u"]" + sheet_;
+    const bool plain = std::all_of(ref.begin(), ref.end(), [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+             c == u'_' || c == u'.' || c == u'[' || c == u']' || c > 0x7f;
+    });
+    if (!plain) {
+      UnicodeString quoted = u"'";
+      for (const char16_t c : ref) quoted += c == u'\'' ? UnicodeString(u"''") : UnicodeString(1, c);
+      ref = quoted + u"'";
+    }
+    return ref + u"!" + cell;
+  }
+
   UnicodeString book_, sheet_;
   Kind kind_;
   int row_, column_;
@@ -306,6 +329,8 @@ class WorkbookObject : public ServerObject {
         name,
         {
             {u"Name", [&]() -> Variant { return book.name; }},
+            {u"FullName",
+             [&]() -> Variant { return book.fullName.empty() ? book.name : book.fullName; }},
             {u"WorkSheets",
              [&] { return Variant(std::make_shared<WorksheetsObject>(server_, book_)); }},
             {u"Windows", [&] { return Variant(std::make_shared<WindowsObject>(server_, book_)); }},
@@ -359,6 +384,24 @@ class WorkbooksObject : public ServerObject {
                              }
                              if (!found) throw Exception(kOutOfRange);
                              return Variant(std::make_shared<WorkbookObject>(server_, found->name));
+                           }},
+                          {u"Open",
+                           [&]() -> Variant {
+                             ExpectArgs(args, 1);
+                             const UnicodeString path = args[0].ToString();
+                             auto& files = server_->closedFiles;
+                             const auto file = std::find_if(files.begin(), files.end(), [&](auto& f) {
+                               return f.fullName == path;
+                             });
+                             if (file == files.end()) {
+                               throw Exception(u"'" + path + u"' が見つかりません。");
+                             }
+                             books.push_back(std::move(*file));
+                             files.erase(file);
+                             server_->activeBook = static_cast<int>(books.size()) - 1;
+                             server_->activeSheet = 0;
+                             server_->activeColumn = server_->activeRow = 1;
+                             return {};
                            }},
                       });
   }
@@ -512,7 +555,7 @@ Variant AutomationServer::Dispatch(const std::string& object, const UnicodeStrin
       throw Exception(f.message);
     }
   }
-  const bool isMethod = member == u"Activate";
+  const bool isMethod = member == u"Activate" || member == u"Open";
   if (isMethod != (kind == CallKind::Method)) throw Exception(u"呼び出しの種類が不正です。");
   // The one property this model lets a caller set.
   if (kind == CallKind::PropertyPut && !platform::SameText(member, u"Visible"))

@@ -27,6 +27,7 @@ struct BookModel {
   std::vector<bool> windows{true};
   // Sheets can be neither shown nor hidden (Excel's "protect workbook structure").
   bool protectedStructure = false;
+  UnicodeString fullName{};  // empty: never saved, FullName answers the name
 };
 
 struct CallRecord {
@@ -62,6 +63,9 @@ class AutomationServer {
   BookModel& AddBook(const std::string& name, std::initializer_list<std::string> sheets);
   // Makes the cell of a sheet the active one (1-based column and row).
   void SetActive(const UnicodeString& book, const UnicodeString& sheet, int column, int row);
+  // Files that Workbooks.Open finds, by path; opening one moves it to the end of `books` and
+  // makes it active. A path not here fails as a missing file does.
+  std::vector<BookModel> closedFiles;
   // Where the user is now: "Book!Sheet", and with the cell "Book!Sheet R<row>C<column>";
   // "none" without an active workbook.
   std::string ActiveSheet() const;

@@ -15,7 +15,11 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XModel2.hpp>
@@ -35,6 +39,7 @@
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/util/XProtectable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
+#include <osl/file.hxx>
 
 #include "base/Exception.h"
 #include "excel/Automation.h"
@@ -203,11 +208,42 @@ class UnoRange : public UnoObject {
         {u"Column", 0, &UnoRange::GetPosition},
         {u"Row", 0, &UnoRange::GetPosition},
         {u"Activate", 0, &UnoRange::DoActivate},
+        {u"Address", kOwnArgs, &UnoRange::GetAddress},
     };
     return Dispatch(*this, kMembers, name, kind, args);
   }
 
  private:
+  // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External) as Excel answers it for one
+  // cell in A1 style: "$C$10", or with External "[Book.ods]Sheet1!$C$10", quoted where a name
+  // holds other than letters, digits, "_" and ".".
+  Variant GetAddress(const UnicodeString& name, const std::vector<Variant>& args) {
+    if (args.size() > 4) ThrowBadArguments(name);
+    for (const Variant& arg : args)
+      if (!arg.IsInt()) ThrowBadArguments(name);
+    const bool external = args.size() == 4 && args[3].ToInt() != 0;
+    return Run([&] {
+      if (kind_ != RangeKind::Cells) throw Exception(u"行や列の集まりの番地は読めません。");
+      const auto address = Address();
+      UnicodeString letters;
+      for (int c = address.StartColumn + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
+      const UnicodeString cell = u"$" + letters + u"$" + IntToStr(address.StartRow + 1);
+      if (!external) return Variant(cell);
+      UnicodeString ref = u"[" + TitleOf(document_) + u"]" + SheetName(sheet_);
+      const bool plain = std::all_of(ref.begin(), ref.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+               c == u'_' || c == u'.' || c == u'[' || c == u']' || c > 0x7f;
+      });
+      if (!plain) {
+        UnicodeString quoted = u"'";
+        for (const char16_t c : ref) quoted += c == u'\'' ? UnicodeString(u"''") : UnicodeString(1, c);
+        ref = quoted + u"'";
+      }
+      return Variant(ref + u"!" + cell);
+    });
+  }
+
   Variant GetCount(const UnicodeString&, const std::vector<Variant>&) {
     return Run([&] { return Variant(Count()); });
   }
@@ -557,6 +593,7 @@ class UnoWorkbook : public UnoObject {
                  const std::vector<Variant>& args) override {
     static const Member<UnoWorkbook> kMembers[] = {
         {u"Name", 0, &UnoWorkbook::GetName},
+        {u"FullName", 0, &UnoWorkbook::GetFullName},
         {u"WorkSheets", 0, &UnoWorkbook::GetWorkSheets},
         {u"Activate", 0, &UnoWorkbook::DoActivate},
         {u"Windows", 0, &UnoWorkbook::GetWindows},
@@ -567,6 +604,19 @@ class UnoWorkbook : public UnoObject {
  private:
   Variant GetName(const UnicodeString&, const std::vector<Variant>&) {
     return Run([&] { return Variant(TitleOf(document_)); });
+  }
+
+  // The file's system path; a document never stored answers with its title, as Excel does.
+  Variant GetFullName(const UnicodeString&, const std::vector<Variant>&) {
+    return Run([&] {
+      Reference<css::frame::XStorable> storable(document_, UNO_QUERY);
+      const rtl::OUString url = storable.is() ? storable->getLocation() : rtl::OUString();
+      rtl::OUString path;
+      if (url.isEmpty() ||
+          osl::FileBase::getSystemPathFromFileURL(url, path) != osl::FileBase::E_None)
+        return Variant(url.isEmpty() ? TitleOf(document_) : FromOUString(url));
+      return Variant(FromOUString(path));
+    });
   }
 
   Variant GetWorkSheets(const UnicodeString&, const std::vector<Variant>&) {
@@ -607,6 +657,7 @@ class UnoWorkbooks : public UnoObject {
     static const Member<UnoWorkbooks> kMembers[] = {
         {u"Count", 0, &UnoWorkbooks::GetCount},
         {u"item", kOwnArgs, &UnoWorkbooks::GetItem},
+        {u"Open", kOwnArgs, &UnoWorkbooks::DoOpen},
     };
     return Dispatch(*this, kMembers, name, kind, args);
   }
@@ -614,6 +665,37 @@ class UnoWorkbooks : public UnoObject {
  private:
   Variant GetCount(const UnicodeString&, const std::vector<Variant>&) {
     return Run([&] { return Variant(static_cast<int>(Documents().size())); });
+  }
+
+  // Loads the file into the running office, in a window of its own.
+  Variant DoOpen(const UnicodeString& name, const std::vector<Variant>& args) {
+    if (args.size() != 1 || !args[0].IsString()) ThrowBadArguments(name);
+    const UnicodeString path = args[0].ToString();
+    rtl::OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(ToOUString(path), url) != osl::FileBase::E_None)
+      throw Exception(FormatS(u"「%s」はファイルのパスではありません。", {path}));
+    return Run([&] {
+      const auto failed = [&] {
+        return Exception(FormatS(u"ブック「%s」を開けませんでした。", {path}));
+      };
+      Reference<css::frame::XComponentLoader> loader(connection_->Desktop(), UNO_QUERY);
+      Reference<css::lang::XComponent> component;
+      try {
+        component = Must(loader)->loadComponentFromURL(url, "_blank", 0, {});
+      } catch (const css::lang::IllegalArgumentException&) {
+        // The office's answer for a file that is not there.
+        throw Exception(FormatS(u"ブック「%s」が見つかりません。", {path}));
+      }
+      if (!component.is()) throw failed();
+      if (!Document(component, UNO_QUERY).is()) {
+        // Some other kind of document: it is not a workbook to jump into.
+        Reference<css::util::XCloseable> closeable(component, UNO_QUERY);
+        if (closeable.is()) closeable->close(true);
+        throw failed();
+      }
+      documents_.reset();
+      return Variant();
+    });
   }
 
   Variant GetItem(const UnicodeString& name, const std::vector<Variant>& args) {
