@@ -5,10 +5,18 @@
 #include <optional>
 #include <vector>
 
+#include "base/Exception.h"
 #include "base/UnicodeString.h"
 #include "excel/Variant.h"
 
 enum class CallKind { PropertyGet, Method };
+
+// The application kept refusing a call (a cell being edited, one of its dialogs open) for
+// longer than the backend waits.
+class ApplicationBusy : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class AutomationObject {
  public:

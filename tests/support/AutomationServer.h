@@ -3,6 +3,7 @@
 // It records every call and can be told to fail one, or to drop the connection.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ struct SheetModel {
   int visible = -1;  // -1 visible, 0 hidden, 2 very hidden
   int rows = 1048576;
   int columns = 16384;
+  // What a cell shows, by (row, column), 1-based; a formula where the cell has one.
+  std::map<std::pair<int, int>, UnicodeString> cells{};
+  std::map<std::pair<int, int>, UnicodeString> formulas{};
+  void SetCell(int column, int row, const std::string& text);
 };
 
 struct BookModel {
@@ -47,6 +52,16 @@ class AutomationServer {
   int activeColumn = 1, activeRow = 1;  // 1-based
   bool mainWindowPresent = true;
   int bringToFrontCount = 0;  // how often the main window was brought to the front
+  // Find's settings that outlive a call, as the application keeps them: LookIn, LookAt,
+  // SearchOrder and MatchByte (Excel's constants). MatchCase is not kept.
+  int findLookIn = -4123, findLookAt = 2, findSearchOrder = 1;
+  bool findMatchByte = false;
+  // The conditions of the last Find, which FindNext goes on with.
+  struct LastFind {
+    UnicodeString what;
+    bool next = true;
+    bool matchCase = false;
+  } lastFind;
 
   // Adds a workbook with visible sheets of the given names; returns it for more changes.
   BookModel& AddBook(const UnicodeString& name, std::initializer_list<UnicodeString> sheets);
@@ -74,6 +89,10 @@ class AutomationServer {
   void FailAtCall(size_t position, UnicodeString message);
   // Every call whose CallRecord::ToString() starts with `prefix` fails.
   void FailCallsMatching(std::string prefix, UnicodeString message);
+  // Every call whose text starts with `prefix` is refused as by a busy application: the
+  // backend's bounded retry has run out (ApplicationBusy).
+  void BusyCallsMatching(std::string prefix);
+  static const char16_t* BusyMessage();
   // From the call with this position on, every call fails as after a lost connection.
   void DropAtCall(size_t position);
   void DropConnection() { DropAtCall(calls.size()); }

@@ -68,7 +68,7 @@ HRESULT RetryWhileBusy(Call call) {
     Sleep(kBusyRetryStepMs);
     result = call();
   }
-  if (IsBusy(result)) throw Exception(kBusyMessage);
+  if (IsBusy(result)) throw ApplicationBusy(kBusyMessage);
   return result;
 }
 
@@ -136,7 +136,7 @@ class DispatchObject final : public AutomationObject {
     if (FAILED(result)) {
       throw Exception(FailureText(result, result == DISP_E_EXCEPTION ? &failure : nullptr));
     }
-    if (kind == CallKind::Method) return Variant();
+    // A method that gives nothing leaves the result empty; Find gives a range or nothing.
     return FromVariant(value.value, guard_);
   }
 
@@ -158,6 +158,10 @@ class DispatchObject final : public AutomationObject {
       object->Dispatch()->AddRef();
       V_VT(&to) = VT_DISPATCH;
       V_DISPATCH(&to) = object->Dispatch();
+    } else if (from.IsMissing()) {
+      // How COM says that a positional optional argument was left out.
+      V_VT(&to) = VT_ERROR;
+      V_ERROR(&to) = DISP_E_PARAMNOTFOUND;
     }
     // An empty Variant stays VT_EMPTY.
   }
