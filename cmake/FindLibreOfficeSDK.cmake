@@ -57,6 +57,8 @@ set(_uno_types
   com.sun.star.sheet.XSheetCellRanges
   com.sun.star.table.XColumnRowRange
   com.sun.star.view.XSelectionSupplier
+  com.sun.star.util.XSearchable
+  com.sun.star.text.XTextRange
   com.sun.star.frame.XComponentLoader
   com.sun.star.util.XCloseable)
 list(JOIN _uno_types ";" _uno_type_list)
