@@ -21,6 +21,7 @@
 
 #include "app/Application.h"
 #include "app/CursorHourGlass.h"
+#include "app/FormCellSearch.h"
 #include "app/FormFinder.h"
 #include "app/Messages.h"
 #include "app/PngIcon.h"
@@ -122,6 +123,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   HotKeyId = 0;
   SetUpTrayAndSettings();
   SetUpFinder();
+  SetUpCellSearch();
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
 
   // The first idle pass: once, when the window is up and the queue has run empty.
@@ -314,6 +316,7 @@ void TFormMain::FirstIdle() {
 
   UpdateHotKey();
   UpdateFinderHotKey();
+  UpdateCellSearchHotKey();
 
   RebuildBookmarkNodes();
   ActionBookReloadExecute();

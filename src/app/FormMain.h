@@ -19,6 +19,7 @@ class QMenu;
 class QStatusBar;
 class TExcel;
 class TFormFinder;
+class TFormCellSearch;
 struct TFinderRow;
 class QSystemTrayIcon;
 class QTimer;
@@ -229,6 +230,20 @@ class TFormMain : public QMainWindow {
   std::unique_ptr<TFormFinder> Finder;  // no parent: it comes up over other programs' windows
   std::deque<TPlace> RecentPlaces;
   bool FinderHotKeyRegistered = false;
+
+  // --- cell search ---
+ public:
+  QAction* ActionCellSearch;  // Ctrl+Shift+F, here and in the program's other windows
+  void ShowCellSearch();
+  void UpdateCellSearchHotKey();
+  void WithdrawCellSearchHotKey();
+  // Nothing until the window first opens.
+  TFormCellSearch* GetCellSearch() const { return CellSearchForm.get(); }
+
+ private:
+  void SetUpCellSearch();
+  std::unique_ptr<TFormCellSearch> CellSearchForm;  // no parent, as the finder
+  bool CellSearchHotKeyRegistered = false;
 };
 
 // Stay-on-top is off while a modal dialog of the window is open, since a topmost owner would

@@ -190,8 +190,10 @@ void TFormMain::ActionConfigGeneralExecute() {
   }
   // Two hotkeys that swap combinations: neither may find the other still holding its new one.
   WithdrawFinderHotKey();
+  WithdrawCellSearchHotKey();
   UpdateHotKey();
   UpdateFinderHotKey();
+  UpdateCellSearchHotKey();
 }
 
 void TFormMain::ActionHelpVersionExecute() {

@@ -19,6 +19,9 @@ const UnicodeString kBookmark = u"BOOKMARK";
 const UnicodeString kFinder = u"FINDER";
 // Ctrl+Alt+F: "F" for find, and clear of the other hotkey's default, Ctrl+A.
 constexpr int kFinderHotKeyDefault = 31;
+const UnicodeString kCellSearch = u"CELLSEARCH";
+// Ctrl+Alt+S: "S" for search, beside the finder's Ctrl+Alt+F.
+constexpr int kCellSearchHotKeyDefault = 44;
 
 int HotKeyIndexInRange(int value) {
   return (value >= 0 && static_cast<unsigned int>(value) < THotKeyCode::kCount) ? value : 0;
@@ -57,7 +60,8 @@ TConfig::TConfig()
       hotKeyCodeIndex_(0),
       finderUseHotKey_(false),
       finderHotKeyCodeIndex_(kFinderHotKeyDefault),
-      finderStored_(false) {}
+      finderStored_(false),
+      cellSearchHotKeyCodeIndex_(kCellSearchHotKeyDefault) {}
 
 TConfig::~TConfig() { ClearBookmarks(); }
 
@@ -75,6 +79,14 @@ void TConfig::SetFinderHotKey(bool use, int index) {
   finderUseHotKey_ = use;
   finderHotKeyCodeIndex_ = index;
   finderStored_ = true;
+}
+
+void TConfig::SetCellSearchHotKey(bool use, int index) {
+  index = HotKeyIndexInRange(index);
+  if (use == cellSearchUseHotKey_ && index == cellSearchHotKeyCodeIndex_) return;
+  cellSearchUseHotKey_ = use;
+  cellSearchHotKeyCodeIndex_ = index;
+  cellSearchStored_ = true;
 }
 
 void TConfig::ClearBookmarks() { Bookmarks.clear(); }
@@ -105,6 +117,13 @@ void TConfig::Load(const UnicodeString& fileName) {
     finderHotKeyCodeIndex_ =
         HotKeyIndexInRange(ini->ReadInteger(kFinder, u"HotKeyCodeIndex", kFinderHotKeyDefault));
     finderStored_ = true;
+  }
+
+  if (!ini->ReadSectionKeys(kCellSearch).empty()) {
+    cellSearchUseHotKey_ = ini->ReadBool(kCellSearch, u"UseHotKey", false);
+    cellSearchHotKeyCodeIndex_ = HotKeyIndexInRange(
+        ini->ReadInteger(kCellSearch, u"HotKeyCodeIndex", kCellSearchHotKeyDefault));
+    cellSearchStored_ = true;
   }
 
   const int count = ini->ReadInteger(kBookmark, u"Count", 0);
@@ -141,6 +160,10 @@ void TConfig::Save(const UnicodeString& fileName) {
   if (finderStored_) {
     ini->WriteBool(kFinder, u"UseHotKey", finderUseHotKey_);
     ini->WriteInteger(kFinder, u"HotKeyCodeIndex", finderHotKeyCodeIndex_);
+  }
+  if (cellSearchStored_) {
+    ini->WriteBool(kCellSearch, u"UseHotKey", cellSearchUseHotKey_);
+    ini->WriteInteger(kCellSearch, u"HotKeyCodeIndex", cellSearchHotKeyCodeIndex_);
   }
   ini->UpdateFile();
 }

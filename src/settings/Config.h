@@ -33,6 +33,11 @@ class TConfig {
   // The index goes through the same range rule as SetHotKeyCodeIndex.
   void SetFinderHotKey(bool use, int index);
 
+  // The cell search's own hotkey, kept the same way in a section of its own.
+  bool GetCellSearchUseHotKey() const { return cellSearchUseHotKey_; }
+  int GetCellSearchHotKeyCodeIndex() const { return cellSearchHotKeyCodeIndex_; }
+  void SetCellSearchHotKey(bool use, int index);
+
   static UnicodeString GetFileName();
   void Load(const UnicodeString& fileName);
   void Save(const UnicodeString& fileName);
@@ -43,4 +48,7 @@ class TConfig {
   bool finderUseHotKey_;
   int finderHotKeyCodeIndex_;
   bool finderStored_;
+  bool cellSearchUseHotKey_ = false;
+  int cellSearchHotKeyCodeIndex_;
+  bool cellSearchStored_ = false;
 };

@@ -9,6 +9,7 @@
 
 #include "app/Application.h"
 #include "app/QtText.h"
+#include "hotkey/HotKeyClash.h"
 #include "hotkey/HotKeyCode.h"
 #include "settings/Config.h"
 
@@ -18,7 +19,8 @@ namespace {
 
 // The finder's group adds kFinderHeight below the first controls; the panel stays at the
 // bottom edge, so the dialog grows and nothing above the group moves.
-constexpr int kWidth = 373, kFinderHeight = 80, kHeight = 202 + kFinderHeight, kPanelHeight = 57;
+constexpr int kWidth = 373, kFinderHeight = 80, kCellSearchHeight = 80,
+              kHeight = 202 + kFinderHeight + kCellSearchHeight, kPanelHeight = 57;
 
 }  // namespace
 
@@ -73,6 +75,23 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   LabelFinderHotKeyCode->setBuddy(ComboBoxFinderHotKeyCode);
   ComboBoxFinderHotKeyCode->addItems(names);
 
+  GroupBoxCellSearch = new QGroupBox(QStringLiteral("セルの検索"), this);
+  GroupBoxCellSearch->setObjectName(QStringLiteral("GroupBoxCellSearch"));
+  GroupBoxCellSearch->setGeometry(8, 138 + kFinderHeight, kWidth - 16, kCellSearchHeight - 6);
+  CheckBoxCellSearchUseHotKey =
+      new QCheckBox(QStringLiteral("ホットキーを使用する"), GroupBoxCellSearch);
+  CheckBoxCellSearchUseHotKey->setObjectName(QStringLiteral("CheckBoxCellSearchUseHotKey"));
+  CheckBoxCellSearchUseHotKey->setGeometry(8, 20, 161, 17);
+  LabelCellSearchHotKeyCode = new QLabel(QStringLiteral("キー"), GroupBoxCellSearch);
+  LabelCellSearchHotKeyCode->setGeometry(59, 46, 20, 13);
+  LabelCellSearchHotKeyCode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ComboBoxCellSearchHotKeyCode = new QComboBox(GroupBoxCellSearch);
+  ComboBoxCellSearchHotKeyCode->setObjectName(QStringLiteral("ComboBoxCellSearchHotKeyCode"));
+  ComboBoxCellSearchHotKeyCode->setEditable(false);
+  ComboBoxCellSearchHotKeyCode->setGeometry(90, 43, 151, 21);
+  LabelCellSearchHotKeyCode->setBuddy(ComboBoxCellSearchHotKeyCode);
+  ComboBoxCellSearchHotKeyCode->addItems(names);
+
   PanelBottom = new QWidget(this);
   PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
   PanelBottom->setGeometry(0, kHeight - kPanelHeight, kWidth, kPanelHeight);
@@ -87,6 +106,8 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   setTabOrder(CheckBoxUseHotKey, ComboBoxHotKeyCode);
   setTabOrder(ComboBoxHotKeyCode, CheckBoxFinderUseHotKey);
   setTabOrder(CheckBoxFinderUseHotKey, ComboBoxFinderHotKeyCode);
+  setTabOrder(ComboBoxFinderHotKeyCode, CheckBoxCellSearchUseHotKey);
+  setTabOrder(CheckBoxCellSearchUseHotKey, ComboBoxCellSearchHotKeyCode);
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -100,6 +121,8 @@ void TFormConfigGeneral::LoadFromConfig(const TConfig& config) {
   ComboBoxHotKeyCode->setCurrentIndex(config.GetHotKeyCodeIndex());
   CheckBoxFinderUseHotKey->setChecked(config.GetFinderUseHotKey());
   ComboBoxFinderHotKeyCode->setCurrentIndex(config.GetFinderHotKeyCodeIndex());
+  CheckBoxCellSearchUseHotKey->setChecked(config.GetCellSearchUseHotKey());
+  ComboBoxCellSearchHotKeyCode->setCurrentIndex(config.GetCellSearchHotKeyCodeIndex());
 }
 
 void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
@@ -109,6 +132,8 @@ void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
   config.SetHotKeyCodeIndex(ComboBoxHotKeyCode->currentIndex());
   config.SetFinderHotKey(CheckBoxFinderUseHotKey->isChecked(),
                          ComboBoxFinderHotKeyCode->currentIndex());
+  config.SetCellSearchHotKey(CheckBoxCellSearchUseHotKey->isChecked(),
+                             ComboBoxCellSearchHotKeyCode->currentIndex());
 }
 
 void TFormConfigGeneral::accept() {
@@ -119,6 +144,16 @@ void TFormConfigGeneral::accept() {
     kestrine::app::ShowWarningBox(
         this, QStringLiteral(
                   "シートの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
+    return;
+  }
+  std::vector<int> others;
+  if (CheckBoxUseHotKey->isChecked()) others.push_back(index(ComboBoxHotKeyCode));
+  if (CheckBoxFinderUseHotKey->isChecked()) others.push_back(index(ComboBoxFinderHotKeyCode));
+  if (CheckBoxCellSearchUseHotKey->isChecked() &&
+      HotKeyClashes(index(ComboBoxCellSearchHotKeyCode), others)) {
+    kestrine::app::ShowWarningBox(
+        this, QStringLiteral(
+                  "セルの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
     return;
   }
   QDialog::accept();

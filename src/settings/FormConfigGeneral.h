@@ -34,6 +34,11 @@ class TFormConfigGeneral : public TBaseDialog {
   QCheckBox* CheckBoxFinderUseHotKey;
   QLabel* LabelFinderHotKeyCode;
   QComboBox* ComboBoxFinderHotKeyCode;
+  // The cell search's hotkey, in a group below the finder's.
+  QGroupBox* GroupBoxCellSearch;
+  QCheckBox* CheckBoxCellSearchUseHotKey;
+  QLabel* LabelCellSearchHotKeyCode;
+  QComboBox* ComboBoxCellSearchHotKeyCode;
 
   void LoadFromConfig(const TConfig& config);
   // No entry selected stores index 0, through the setter.

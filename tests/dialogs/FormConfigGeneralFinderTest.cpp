@@ -62,6 +62,8 @@ TEST(FormConfigGeneralFinderTest, GroupSitsBelowAndTheFirstControlsStayAsTheyWer
                                form.ComboBoxHotKeyCode,
                                form.CheckBoxFinderUseHotKey,
                                form.ComboBoxFinderHotKeyCode,
+                               form.CheckBoxCellSearchUseHotKey,
+                               form.ComboBoxCellSearchHotKeyCode,
                                form.BitBtn1};
   for (size_t i = 0; i + 1 < std::size(expected); ++i) {
     SCOPED_TRACE(Q8(expected[i]->objectName()));
