@@ -59,6 +59,8 @@ set(_uno_types
   com.sun.star.view.XSelectionSupplier
   com.sun.star.frame.XStorable
   com.sun.star.lang.IllegalArgumentException
+  com.sun.star.util.XSearchable
+  com.sun.star.text.XTextRange
   com.sun.star.frame.XComponentLoader
   com.sun.star.util.XCloseable
   com.sun.star.frame.XModel2

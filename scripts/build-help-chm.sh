@@ -25,6 +25,7 @@ pages=(
   "非表示のシート|hidden-sheets.html"
   "戻る・進む|back-forward.html"
   "閉じたブックのブックマーク|closed-books.html"
+  "セルの検索|cellsearch.html"
   "全般設定|settings.html"
   "設定ファイル|settings-file.html"
   "LibreOffice Calc との接続（Linux）|libreoffice.html"

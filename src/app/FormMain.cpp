@@ -21,6 +21,7 @@
 
 #include "app/Application.h"
 #include "app/CursorHourGlass.h"
+#include "app/FormCellSearch.h"
 #include "app/FormFinder.h"
 #include "app/Messages.h"
 #include "app/NoConnection.h"
@@ -123,6 +124,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   SetUpTrayAndSettings();
   SetUpFinder();
   SetUpHistory();
+  SetUpCellSearch();
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { SessionEnding(); });
 
   // The first idle pass: once, when the window is up and the queue has run empty.
@@ -316,6 +318,7 @@ void TFormMain::FirstIdle() {
   UpdateHotKey();
   UpdateFinderHotKey();
   UpdateHistoryHotKeys();
+  UpdateCellSearchHotKey();
 
   RebuildBookmarkNodes();
   ActionBookReloadExecute();

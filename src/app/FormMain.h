@@ -21,6 +21,7 @@ class QMenu;
 class QStatusBar;
 class TExcel;
 class TFormFinder;
+class TFormCellSearch;
 struct TFinderRow;
 class QSystemTrayIcon;
 class QTimer;
@@ -266,6 +267,20 @@ class TFormMain : public QMainWindow {
                         const UnicodeString& previousPath);
   TJumpHistory JumpHistory;
   bool BackHotKeyRegistered = false, ForwardHotKeyRegistered = false;
+
+  // --- cell search ---
+ public:
+  QAction* ActionCellSearch;  // Ctrl+Shift+F, here and in the program's other windows
+  void ShowCellSearch();
+  void UpdateCellSearchHotKey();
+  void WithdrawCellSearchHotKey();
+  // Nothing until the window first opens.
+  TFormCellSearch* GetCellSearch() const { return CellSearchForm.get(); }
+
+ private:
+  void SetUpCellSearch();
+  std::unique_ptr<TFormCellSearch> CellSearchForm;  // no parent, as the finder
+  bool CellSearchHotKeyRegistered = false;
 };
 
 // Stay-on-top is off while a modal dialog of the window is open, since a topmost owner would

@@ -191,9 +191,11 @@ void TFormMain::ActionConfigGeneralExecute() {
   // Two hotkeys that swap combinations: neither may find the other still holding its new one.
   WithdrawFinderHotKey();
   WithdrawHistoryHotKeys();
+  WithdrawCellSearchHotKey();
   UpdateHotKey();
   UpdateFinderHotKey();
   UpdateHistoryHotKeys();
+  UpdateCellSearchHotKey();
 }
 
 void TFormMain::ActionHelpVersionExecute() {

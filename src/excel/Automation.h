@@ -5,11 +5,19 @@
 #include <optional>
 #include <vector>
 
+#include "base/Exception.h"
 #include "base/UnicodeString.h"
 #include "excel/Variant.h"
 
 // A property put takes the new value as its last argument.
 enum class CallKind { PropertyGet, Method, PropertyPut };
+
+// The application kept refusing a call (a cell being edited, one of its dialogs open) for
+// longer than the backend waits.
+class ApplicationBusy : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class AutomationObject {
  public:

@@ -17,6 +17,7 @@ int Variant::ToInt() const {
     throw Exception(u"型の変換ができません。（「" + std::get<UnicodeString>(value_) +
                     u"」は整数ではありません）");
   }
+  if (IsMissing()) throw Exception(u"型の変換ができません。（省略された引数です）");
   throw Exception(u"型の変換ができません。（オブジェクトは整数ではありません）");
 }
 
@@ -24,6 +25,7 @@ UnicodeString Variant::ToString() const {
   if (IsString()) return std::get<UnicodeString>(value_);
   if (IsInt()) return kestrine::IntToStr(std::get<int>(value_));
   if (IsEmpty()) return {};
+  if (IsMissing()) throw Exception(u"型の変換ができません。（省略された引数です）");
   throw Exception(u"型の変換ができません。（オブジェクトは文字列ではありません）");
 }
 

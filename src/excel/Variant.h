@@ -10,15 +10,22 @@ class AutomationObject;
 // Copying shares the object; the last copy releases it.
 class Variant {
  public:
+  // An optional argument left out in the middle of a positional list.
+  struct MissingArgument {
+    bool operator==(const MissingArgument&) const = default;
+  };
+
   Variant() = default;
   Variant(int value) : value_(value) {}  // NOLINT: implicit like the automation type
   Variant(UnicodeString text) : value_(std::move(text)) {}  // NOLINT
   Variant(std::shared_ptr<AutomationObject> object);  // NOLINT
+  static Variant Missing() { return Variant(MissingArgument{}); }
 
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
   bool IsInt() const { return std::holds_alternative<int>(value_); }
   bool IsString() const { return std::holds_alternative<UnicodeString>(value_); }
   bool IsObject() const { return std::holds_alternative<std::shared_ptr<AutomationObject>>(value_); }
+  bool IsMissing() const { return std::holds_alternative<MissingArgument>(value_); }
 
   // Impossible conversions throw Exception.
   int ToInt() const;
@@ -28,5 +35,8 @@ class Variant {
   bool operator==(const Variant& other) const = default;
 
  private:
-  std::variant<std::monostate, int, UnicodeString, std::shared_ptr<AutomationObject>> value_;
+  explicit Variant(MissingArgument missing) : value_(missing) {}
+  std::variant<std::monostate, int, UnicodeString, std::shared_ptr<AutomationObject>,
+               MissingArgument>
+      value_;
 };

@@ -21,6 +21,9 @@ const UnicodeString kHistory = u"BACKFORWARD";
 const UnicodeString kBookmarkPath = u"BOOKMARKPATH";
 // Ctrl+Alt+F: "F" for find, and clear of the other hotkey's default, Ctrl+A.
 constexpr int kFinderHotKeyDefault = 31;
+const UnicodeString kCellSearch = u"CELLSEARCH";
+// Ctrl+Alt+S: "S" for search, beside the finder's Ctrl+Alt+F.
+constexpr int kCellSearchHotKeyDefault = 44;
 
 int HotKeyIndexInRange(int value) {
   return (value >= 0 && static_cast<unsigned int>(value) < THotKeyCode::kCount) ? value : 0;
@@ -59,7 +62,8 @@ TConfig::TConfig()
       hotKeyCodeIndex_(0),
       finderUseHotKey_(false),
       finderHotKeyCodeIndex_(kFinderHotKeyDefault),
-      finderStored_(false) {}
+      finderStored_(false),
+      cellSearchHotKeyCodeIndex_(kCellSearchHotKeyDefault) {}
 
 TConfig::~TConfig() { ClearBookmarks(); }
 
@@ -105,6 +109,14 @@ void TConfig::SetBookmarkPath(const TBookmarkItem* item, const UnicodeString& pa
   }
 }
 
+void TConfig::SetCellSearchHotKey(bool use, int index) {
+  index = HotKeyIndexInRange(index);
+  if (use == cellSearchUseHotKey_ && index == cellSearchHotKeyCodeIndex_) return;
+  cellSearchUseHotKey_ = use;
+  cellSearchHotKeyCodeIndex_ = index;
+  cellSearchStored_ = true;
+}
+
 void TConfig::ClearBookmarks() {
   Bookmarks.clear();
   bookmarkPaths_.clear();
@@ -148,6 +160,12 @@ void TConfig::Load(const UnicodeString& fileName) {
     historyStored_ = true;
   }
   bookmarkPathsStored_ = bookmarkPathsStored_ || !ini->ReadSectionKeys(kBookmarkPath).empty();
+  if (!ini->ReadSectionKeys(kCellSearch).empty()) {
+    cellSearchUseHotKey_ = ini->ReadBool(kCellSearch, u"UseHotKey", false);
+    cellSearchHotKeyCodeIndex_ = HotKeyIndexInRange(
+        ini->ReadInteger(kCellSearch, u"HotKeyCodeIndex", kCellSearchHotKeyDefault));
+    cellSearchStored_ = true;
+  }
 
   const int count = ini->ReadInteger(kBookmark, u"Count", 0);
   for (const long long i : ItemIndices(*ini, count)) {
@@ -196,6 +214,10 @@ void TConfig::Save(const UnicodeString& fileName) {
     ini->WriteInteger(kHistory, u"BackHotKeyCodeIndex", keys.backIndex);
     ini->WriteBool(kHistory, u"ForwardUseHotKey", keys.forwardUse);
     ini->WriteInteger(kHistory, u"ForwardHotKeyCodeIndex", keys.forwardIndex);
+  }
+  if (cellSearchStored_) {
+    ini->WriteBool(kCellSearch, u"UseHotKey", cellSearchUseHotKey_);
+    ini->WriteInteger(kCellSearch, u"HotKeyCodeIndex", cellSearchHotKeyCodeIndex_);
   }
   // Keyed like the bookmarks, each with its workbook's name, so an older version that renumbers
   // them leaves paths that no longer match rather than wrong ones. Keys past Count are stale.

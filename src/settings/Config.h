@@ -51,6 +51,11 @@ class TConfig {
   UnicodeString GetBookmarkPath(const TBookmarkItem* item) const;
   void SetBookmarkPath(const TBookmarkItem* item, const UnicodeString& path);
 
+  // The cell search's own hotkey, kept the same way in a section of its own.
+  bool GetCellSearchUseHotKey() const { return cellSearchUseHotKey_; }
+  int GetCellSearchHotKeyCodeIndex() const { return cellSearchHotKeyCodeIndex_; }
+  void SetCellSearchHotKey(bool use, int index);
+
   static UnicodeString GetFileName();
   void Load(const UnicodeString& fileName);
   void Save(const UnicodeString& fileName);
@@ -65,4 +70,7 @@ class TConfig {
   bool historyStored_ = false;
   std::map<const TBookmarkItem*, UnicodeString> bookmarkPaths_;
   bool bookmarkPathsStored_ = false;
+  bool cellSearchUseHotKey_ = false;
+  int cellSearchHotKeyCodeIndex_;
+  bool cellSearchStored_ = false;
 };

@@ -11,9 +11,9 @@
 
 #include "app/Application.h"
 #include "app/QtText.h"
+#include "hotkey/HotKeyClash.h"
 #include "hotkey/HotKeyCode.h"
 #include "settings/Config.h"
-#include "settings/HotKeyClash.h"
 #include "settings/StartAtLoginGroup.h"
 
 using kestrine::app::ToQString;
@@ -23,11 +23,13 @@ namespace {
 // The finder's group adds kFinderHeight below the first controls; the panel stays at the
 // bottom edge, so the dialog grows and nothing above the group moves.
 constexpr int kWidth = 373, kFinderHeight = 80, kPanelHeight = 57;
-// Back and forward's group, below the finder's.
+// Back and forward's group, below the finder's; the cell search's below it.
 constexpr int kHistoryTop = 138 + kFinderHeight, kHistoryHeight = 80;
+constexpr int kCellSearchTop = kHistoryTop + kHistoryHeight, kCellSearchHeight = 80;
 // The start-at-login group below them, grown the same way.
-constexpr int kStartAtLoginTop = kHistoryTop + kHistoryHeight, kStartAtLoginHeight = 52;
-constexpr int kHeight = 202 + kFinderHeight + kHistoryHeight + kStartAtLoginHeight;
+constexpr int kStartAtLoginTop = kCellSearchTop + kCellSearchHeight, kStartAtLoginHeight = 52;
+constexpr int kHeight =
+    202 + kFinderHeight + kHistoryHeight + kCellSearchHeight + kStartAtLoginHeight;
 
 }  // namespace
 
@@ -100,6 +102,22 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
              "ComboBoxBackHotKeyCode", 20, CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode);
   historyRow("CheckBoxForwardUseHotKey", QStringLiteral("「進む」のホットキー"),
              "ComboBoxForwardHotKeyCode", 46, CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode);
+  GroupBoxCellSearch = new QGroupBox(QStringLiteral("セルの検索"), this);
+  GroupBoxCellSearch->setObjectName(QStringLiteral("GroupBoxCellSearch"));
+  GroupBoxCellSearch->setGeometry(8, kCellSearchTop, kWidth - 16, kCellSearchHeight - 6);
+  CheckBoxCellSearchUseHotKey =
+      new QCheckBox(QStringLiteral("ホットキーを使用する"), GroupBoxCellSearch);
+  CheckBoxCellSearchUseHotKey->setObjectName(QStringLiteral("CheckBoxCellSearchUseHotKey"));
+  CheckBoxCellSearchUseHotKey->setGeometry(8, 20, 161, 17);
+  LabelCellSearchHotKeyCode = new QLabel(QStringLiteral("キー"), GroupBoxCellSearch);
+  LabelCellSearchHotKeyCode->setGeometry(59, 46, 20, 13);
+  LabelCellSearchHotKeyCode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ComboBoxCellSearchHotKeyCode = new QComboBox(GroupBoxCellSearch);
+  ComboBoxCellSearchHotKeyCode->setObjectName(QStringLiteral("ComboBoxCellSearchHotKeyCode"));
+  ComboBoxCellSearchHotKeyCode->setEditable(false);
+  ComboBoxCellSearchHotKeyCode->setGeometry(90, 43, 151, 21);
+  LabelCellSearchHotKeyCode->setBuddy(ComboBoxCellSearchHotKeyCode);
+  ComboBoxCellSearchHotKeyCode->addItems(names);
   GroupBoxStartAtLogin = new StartAtLoginGroup(this);
   GroupBoxStartAtLogin->setGeometry(8, kStartAtLoginTop, kWidth - 16, kStartAtLoginHeight - 6);
 
@@ -121,7 +139,9 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   setTabOrder(CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode);
   setTabOrder(ComboBoxBackHotKeyCode, CheckBoxForwardUseHotKey);
   setTabOrder(CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode);
-  setTabOrder(ComboBoxForwardHotKeyCode, GroupBoxStartAtLogin->CheckBoxStartAtLogin);
+  setTabOrder(ComboBoxForwardHotKeyCode, CheckBoxCellSearchUseHotKey);
+  setTabOrder(CheckBoxCellSearchUseHotKey, ComboBoxCellSearchHotKeyCode);
+  setTabOrder(ComboBoxCellSearchHotKeyCode, GroupBoxStartAtLogin->CheckBoxStartAtLogin);
 
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -140,6 +160,8 @@ void TFormConfigGeneral::LoadFromConfig(const TConfig& config) {
   ComboBoxBackHotKeyCode->setCurrentIndex(history.backIndex);
   CheckBoxForwardUseHotKey->setChecked(history.forwardUse);
   ComboBoxForwardHotKeyCode->setCurrentIndex(history.forwardIndex);
+  CheckBoxCellSearchUseHotKey->setChecked(config.GetCellSearchUseHotKey());
+  ComboBoxCellSearchHotKeyCode->setCurrentIndex(config.GetCellSearchHotKeyCodeIndex());
 }
 
 void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
@@ -153,6 +175,8 @@ void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
                             ComboBoxBackHotKeyCode->currentIndex(),
                             CheckBoxForwardUseHotKey->isChecked(),
                             ComboBoxForwardHotKeyCode->currentIndex()});
+  config.SetCellSearchHotKey(CheckBoxCellSearchUseHotKey->isChecked(),
+                             ComboBoxCellSearchHotKeyCode->currentIndex());
 }
 
 void TFormConfigGeneral::accept() {
@@ -165,23 +189,29 @@ void TFormConfigGeneral::accept() {
                   "シートの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
     return;
   }
-  // Back and forward each against every other hotkey in use.
-  const std::vector<std::pair<const QCheckBox*, const QComboBox*>> inUse = {
-      {CheckBoxUseHotKey, ComboBoxHotKeyCode},
-      {CheckBoxFinderUseHotKey, ComboBoxFinderHotKeyCode},
-      {CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode},
-      {CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode}};
-  for (const auto& [box, combo] : inUse) {
-    if (!box->isChecked() || (box != CheckBoxBackUseHotKey && box != CheckBoxForwardUseHotKey))
-      continue;
+  // Each later addition's hotkey against every other hotkey in use.
+  struct HotKeyRow {
+    const QCheckBox* box;
+    const QComboBox* combo;
+    const char16_t* refusal;  // none: checked only as another's
+  };
+  const char16_t kHistoryRefusal[] =
+      u"「戻る」「進む」のホットキーには、ほかのホットキーと違うキーを選んでください。";
+  const HotKeyRow rows[] = {
+      {CheckBoxUseHotKey, ComboBoxHotKeyCode, nullptr},
+      {CheckBoxFinderUseHotKey, ComboBoxFinderHotKeyCode, nullptr},
+      {CheckBoxBackUseHotKey, ComboBoxBackHotKeyCode, kHistoryRefusal},
+      {CheckBoxForwardUseHotKey, ComboBoxForwardHotKeyCode, kHistoryRefusal},
+      {CheckBoxCellSearchUseHotKey, ComboBoxCellSearchHotKeyCode,
+       u"セルの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"}};
+  for (const HotKeyRow& row : rows) {
+    if (!row.refusal || !row.box->isChecked()) continue;
     std::vector<int> others;
-    for (const auto& [otherBox, otherCombo] : inUse) {
-      if (otherBox != box && otherBox->isChecked()) others.push_back(index(otherCombo));
+    for (const HotKeyRow& other : rows) {
+      if (&other != &row && other.box->isChecked()) others.push_back(index(other.combo));
     }
-    if (HotKeyClashes(index(combo), others)) {
-      kestrine::app::ShowWarningBox(
-          this, QStringLiteral(
-                    "「戻る」「進む」のホットキーには、ほかのホットキーと違うキーを選んでください。"));
+    if (HotKeyClashes(index(row.combo), others)) {
+      kestrine::app::ShowWarningBox(this, QString::fromUtf16(row.refusal));
       return;
     }
   }

@@ -41,6 +41,11 @@ class TFormConfigGeneral : public TBaseDialog {
   QComboBox* ComboBoxBackHotKeyCode;
   QCheckBox* CheckBoxForwardUseHotKey;
   QComboBox* ComboBoxForwardHotKeyCode;
+  // The cell search's hotkey, in a group below the finder's.
+  QGroupBox* GroupBoxCellSearch;
+  QCheckBox* CheckBoxCellSearchUseHotKey;
+  QLabel* LabelCellSearchHotKeyCode;
+  QComboBox* ComboBoxCellSearchHotKeyCode;
   // Start at login, in a group below the finder's; its box is CheckBoxStartAtLogin.
   StartAtLoginGroup* GroupBoxStartAtLogin;
 

@@ -63,6 +63,12 @@ TEST(FormConfigGeneralFinderTest, GroupSitsBelowAndTheFirstControlsStayAsTheyWer
                                form.ComboBoxHotKeyCode,
                                form.CheckBoxFinderUseHotKey,
                                form.ComboBoxFinderHotKeyCode,
+                               form.CheckBoxBackUseHotKey,
+                               form.ComboBoxBackHotKeyCode,
+                               form.CheckBoxForwardUseHotKey,
+                               form.ComboBoxForwardHotKeyCode,
+                               form.CheckBoxCellSearchUseHotKey,
+                               form.ComboBoxCellSearchHotKeyCode,
                                form.GroupBoxStartAtLogin->CheckBoxStartAtLogin,
                                form.BitBtn1};
   for (size_t i = 0; i + 1 < std::size(expected); ++i) {

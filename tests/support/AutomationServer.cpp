@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "excel/CellSearch.h"
 #include "platform/Platform.h"
 
 namespace kestrine::test {
@@ -18,6 +19,7 @@ std::string ArgText(const Variant& v) {
   if (v.IsInt()) return std::to_string(v.ToInt());
   if (v.IsString()) return "\"" + U8(v.ToString()) + "\"";
   if (v.IsEmpty()) return "<empty>";
+  if (v.IsMissing()) return "<missing>";
   return "<object>";
 }
 
@@ -35,7 +37,16 @@ struct AutomationServer::Fault {
   std::optional<size_t> position;
   std::string prefix;
   UnicodeString message;
+  bool busy = false;
 };
+
+const char16_t* AutomationServer::BusyMessage() {
+  return u"Excelが操作を受け付けません。セルの編集やダイアログを終えてから、もう一度実行してください。";
+}
+
+void SheetModel::SetCell(int column, int row, const std::string& text) {
+  cells[{row, column}] = U(text);
+}
 
 const char16_t* AutomationServer::DroppedMessage() {
   return u"リモート プロシージャ コールに失敗しました。";
@@ -92,7 +103,7 @@ class ServerObject : public AutomationObject {
 
 class RangeObject : public ServerObject {
  public:
-  enum class Kind { Cell, Rows, Columns };
+  enum class Kind { Cell, Rows, Columns, All };
   RangeObject(AutomationServer* s, UnicodeString book, UnicodeString sheet, Kind kind, int row,
               int column)
       : ServerObject(s), book_(std::move(book)), sheet_(std::move(sheet)), kind_(kind), row_(row),
@@ -106,6 +117,8 @@ class RangeObject : public ServerObject {
         return "Rows(" + where + ")";
       case Kind::Columns:
         return "Columns(" + where + ")";
+      case Kind::All:
+        return "Cells(" + where + ")";
       case Kind::Cell:
         break;
     }
@@ -116,6 +129,14 @@ class RangeObject : public ServerObject {
     return Pick(
         name,
         {
+            {u"Find", [&] { return Find(sheet, args, true); }},
+            {u"FindNext", [&] { return Find(sheet, args, false); }},
+            {u"Text",
+             [&]() -> Variant {
+               if (kind_ != Kind::Cell) return UnicodeString();
+               const auto found = sheet.cells.find({row_, column_});
+               return found == sheet.cells.end() ? UnicodeString() : found->second;
+             }},
             {u"Count",
              [&]() -> Variant {
                return kind_ == Kind::Rows ? sheet.rows : kind_ == Kind::Columns ? sheet.columns : 1;
@@ -143,6 +164,80 @@ class RangeObject : public ServerObject {
         });
   }
 
+  // Find and FindNext as the application answers them on a whole sheet: cells in the search
+  // order after `After` (after the top-left cell when left out), round to the start and on
+  // up to `After` itself; nothing when no cell matches.
+  Variant Find(const SheetModel& sheet, const std::vector<Variant>& args, bool first) {
+    namespace cs = cellsearch;
+    if (kind_ != Kind::All) throw Exception(u"Range クラスの Find メソッドが失敗しました。");
+    auto arg = [&](size_t i) { return i < args.size() && !args[i].IsMissing() ? &args[i] : nullptr; };
+    AutomationServer& s = *server_;
+    if (first) {
+      if (!arg(0)) throw Exception(u"引数の数が不正です。");
+      search_().what = arg(0)->ToString();
+      if (arg(2)) s.findLookIn = arg(2)->ToInt();
+      if (arg(3)) s.findLookAt = arg(3)->ToInt();
+      if (arg(4)) s.findSearchOrder = arg(4)->ToInt();
+      search_().next = !arg(5) || arg(5)->ToInt() == cs::kNext;
+      search_().matchCase = arg(6) && arg(6)->ToInt() != 0;
+      if (arg(7)) s.findMatchByte = arg(7)->ToInt() != 0;
+    } else if (args.size() > 1) {
+      throw Exception(u"引数の数が不正です。");
+    }
+    const size_t afterIndex = first ? 1 : 0;
+    std::pair<int, int> after{1, 1};  // (row, column)
+    if (const Variant* given = arg(afterIndex)) {
+      const auto* cell = dynamic_cast<const RangeObject*>(given->ToObject().get());
+      if (!cell || cell->kind_ != Kind::Cell || cell->book_ != book_ || cell->sheet_ != sheet_)
+        throw Exception(u"Range クラスの Find メソッドが失敗しました。");
+      after = {cell->row_, cell->column_};
+    }
+    const bool byRows = s.findSearchOrder != cs::kByColumns;
+    auto order = [&](std::pair<int, int> at) {
+      return byRows ? at : std::pair<int, int>{at.second, at.first};
+    };
+    auto key = [&](UnicodeString text) {
+      if (!s.findMatchByte) text = cs::FoldWidth(text);
+      if (!search_().matchCase) {
+        for (char16_t& c : text)
+          if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      }
+      return text;
+    };
+    const UnicodeString what = key(search_().what);
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> matches;  // (order, cell)
+    for (const auto& [at, shown] : sheet.cells) {
+      UnicodeString text = shown;
+      if (s.findLookIn == cs::kLookInFormulas) {
+        if (const auto formula = sheet.formulas.find(at); formula != sheet.formulas.end())
+          text = formula->second;
+      }
+      text = key(text);
+      const bool match = s.findLookAt == cs::kLookAtWhole
+                             ? text == what
+                             : !what.empty() && text.find(what) != UnicodeString::npos;
+      if (match) matches.push_back({order(at), at});
+    }
+    if (matches.empty()) return {};
+    std::sort(matches.begin(), matches.end());
+    const auto start = order(after);
+    std::pair<int, int> cell = search_().next ? matches.front().second : matches.back().second;
+    if (search_().next) {
+      for (const auto& m : matches) {
+        if (m.first > start) {
+          cell = m.second;
+          break;
+        }
+      }
+    } else {
+      for (const auto& m : matches) {
+        if (m.first < start) cell = m.second;
+      }
+    }
+    return Variant(
+        std::make_shared<RangeObject>(server_, book_, sheet_, Kind::Cell, cell.first, cell.second));
+  }
+
  private:
   // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External) of a cell, A1 style and
   // absolute as the program asks; names are quoted as Excel quotes them.
@@ -165,6 +260,7 @@ class RangeObject : public ServerObject {
     }
     return ref + u"!" + cell;
   }
+  AutomationServer::LastFind& search_() const { return server_->lastFind; }
 
   UnicodeString book_, sheet_;
   Kind kind_;
@@ -216,6 +312,7 @@ class WorksheetObject : public ServerObject {
              }},
             {u"Cells",
              [&]() -> Variant {
+               if (args.empty()) return whole(RangeObject::Kind::All);
                ExpectArgs(args, 2);
                const int row = args[0].ToInt(), column = args[1].ToInt();
                if (row < 1 || row > sheet.rows || column < 1 || column > sheet.columns) {
@@ -535,6 +632,10 @@ void AutomationServer::FailCallsMatching(std::string prefix, UnicodeString messa
   faults_.push_back(Fault{std::nullopt, std::move(prefix), std::move(message)});
 }
 
+void AutomationServer::BusyCallsMatching(std::string prefix) {
+  faults_.push_back(Fault{std::nullopt, std::move(prefix), BusyMessage(), true});
+}
+
 void AutomationServer::DropAtCall(size_t position) { dropAt_ = position; }
 
 void AutomationServer::ClearFaults() {
@@ -552,10 +653,12 @@ Variant AutomationServer::Dispatch(const std::string& object, const UnicodeStrin
   for (const Fault& f : faults_) {
     if ((f.position && *f.position == position) ||
         (!f.position && text.compare(0, f.prefix.size(), f.prefix) == 0)) {
+      if (f.busy) throw ApplicationBusy(f.message);
       throw Exception(f.message);
     }
   }
-  const bool isMethod = member == u"Activate" || member == u"Open";
+  const bool isMethod = member == u"Activate" || member == u"Open" || member == u"Find" ||
+                        member == u"FindNext";
   if (isMethod != (kind == CallKind::Method)) throw Exception(u"呼び出しの種類が不正です。");
   // The one property this model lets a caller set.
   if (kind == CallKind::PropertyPut && !platform::SameText(member, u"Visible"))

@@ -18,6 +18,10 @@ struct SheetModel {
   int visible = -1;  // -1 visible, 0 hidden, 2 very hidden
   int rows = 1048576;
   int columns = 16384;
+  // What a cell shows, by (row, column), 1-based; a formula where the cell has one.
+  std::map<std::pair<int, int>, UnicodeString> cells{};
+  std::map<std::pair<int, int>, UnicodeString> formulas{};
+  void SetCell(int column, int row, const std::string& text);
 };
 
 struct BookModel {
@@ -57,6 +61,16 @@ class AutomationServer {
   // Application.Hwnd: the window of the active workbook (one per workbook since Excel 2013),
   // by workbook name; without an entry for the active workbook the call fails.
   std::map<UnicodeString, int> bookWindows;
+  // Find's settings that outlive a call, as the application keeps them: LookIn, LookAt,
+  // SearchOrder and MatchByte (Excel's constants). MatchCase is not kept.
+  int findLookIn = -4123, findLookAt = 2, findSearchOrder = 1;
+  bool findMatchByte = false;
+  // The conditions of the last Find, which FindNext goes on with.
+  struct LastFind {
+    UnicodeString what;
+    bool next = true;
+    bool matchCase = false;
+  } lastFind;
 
   // Adds a workbook with visible sheets of the given names; returns it for more changes.
   BookModel& AddBook(const UnicodeString& name, std::initializer_list<UnicodeString> sheets);
@@ -87,6 +101,10 @@ class AutomationServer {
   void FailAtCall(size_t position, UnicodeString message);
   // Every call whose CallRecord::ToString() starts with `prefix` fails.
   void FailCallsMatching(std::string prefix, UnicodeString message);
+  // Every call whose text starts with `prefix` is refused as by a busy application: the
+  // backend's bounded retry has run out (ApplicationBusy).
+  void BusyCallsMatching(std::string prefix);
+  static const char16_t* BusyMessage();
   // From the call with this position on, every call fails as after a lost connection.
   void DropAtCall(size_t position);
   void DropConnection() { DropAtCall(calls.size()); }

@@ -148,6 +148,10 @@ Variant ToModel(const VARIANT& value) {
     case VT_BSTR:
       return Variant(UnicodeString(reinterpret_cast<const char16_t*>(V_BSTR(&value)),
                                    SysStringLen(V_BSTR(&value))));
+    case VT_ERROR:
+      // An optional argument left out in the middle of the list.
+      if (V_ERROR(&value) == DISP_E_PARAMNOTFOUND) return Variant::Missing();
+      return Variant();
     case VT_DISPATCH:
       if (auto* own = dynamic_cast<Dispatch*>(V_DISPATCH(&value))) return Variant(own->Object());
       return Variant();

@@ -69,7 +69,7 @@ HRESULT RetryWhileBusy(Call call) {
     Sleep(kBusyRetryStepMs);
     result = call();
   }
-  if (IsBusy(result)) throw Exception(kBusyMessage);
+  if (IsBusy(result)) throw ApplicationBusy(kBusyMessage);
   return result;
 }
 
@@ -146,7 +146,8 @@ class DispatchObject final : public AutomationObject {
     if (FAILED(result)) {
       throw Exception(FailureText(result, result == DISP_E_EXCEPTION ? &failure : nullptr));
     }
-    if (kind != CallKind::PropertyGet) return Variant();
+    // A put gives nothing; a method may (Find gives a range or nothing).
+    if (kind == CallKind::PropertyPut) return Variant();
     return FromVariant(value.value, guard_);
   }
 
@@ -168,6 +169,10 @@ class DispatchObject final : public AutomationObject {
       object->Dispatch()->AddRef();
       V_VT(&to) = VT_DISPATCH;
       V_DISPATCH(&to) = object->Dispatch();
+    } else if (from.IsMissing()) {
+      // How COM says that a positional optional argument was left out.
+      V_VT(&to) = VT_ERROR;
+      V_ERROR(&to) = DISP_E_PARAMNOTFOUND;
     }
     // An empty Variant stays VT_EMPTY.
   }

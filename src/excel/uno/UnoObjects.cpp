@@ -41,8 +41,12 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <osl/file.hxx>
 
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
 #include "base/Exception.h"
 #include "excel/Automation.h"
+#include "excel/CellSearch.h"
 #include "excel/uno/UnoBackend.h"
 #include "excel/uno/UnoConnection.h"
 
@@ -189,7 +193,33 @@ class UnoObject : public AutomationObject {
   std::shared_ptr<Connection> connection_;
 };
 
-enum class RangeKind { Cells, Rows, Columns };
+enum class RangeKind { Cells, Rows, Columns, All };
+
+// A cell as (row, column), 0-based, so that sorting gives the order by rows.
+using CellAt = std::pair<sal_Int32, sal_Int32>;
+
+// A pattern that matches the text in every width: the office's search has no option for it.
+rtl::OUString WidthBlindPattern(const UnicodeString& text, bool whole) {
+  auto literal = [](char16_t c) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::u16string out = u"\\x{";
+    for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<char16_t>(kHex[(c >> shift) & 15]);
+    return out + u"}";
+  };
+  std::u16string pattern = whole ? u"^" : u"";
+  for (const char16_t c : cellsearch::FoldWidth(text)) {
+    std::u16string group = u"(?:";
+    bool firstSpelling = true;
+    for (const UnicodeString& spelling : cellsearch::WidthSpellings(c)) {
+      if (!firstSpelling) group += u"|";
+      firstSpelling = false;
+      for (const char16_t part : spelling) group += literal(part);
+    }
+    pattern += group + u")";
+  }
+  if (whole) pattern += u"$";
+  return ToOUString(pattern);
+}
 
 class UnoRange : public UnoObject {
  public:
@@ -201,7 +231,15 @@ class UnoRange : public UnoObject {
         range_(std::move(range)),
         kind_(kind) {}
 
-  Variant Invoke(const UnicodeString& name, CallKind kind,
+  // A cell that a search found: its place is known, the office is asked for it only when used.
+  UnoRange(std::shared_ptr<Connection> connection, Document document, Sheet sheet, CellAt cell)
+      : UnoObject(std::move(connection)),
+        document_(std::move(document)),
+        sheet_(std::move(sheet)),
+        kind_(RangeKind::Cells),
+        cell_(cell) {}
+
+    Variant Invoke(const UnicodeString& name, CallKind kind,
                  const std::vector<Variant>& args) override {
     static const Member<UnoRange> kMembers[] = {
         {u"Count", 0, &UnoRange::GetCount},
@@ -209,6 +247,9 @@ class UnoRange : public UnoObject {
         {u"Row", 0, &UnoRange::GetPosition},
         {u"Activate", 0, &UnoRange::DoActivate},
         {u"Address", kOwnArgs, &UnoRange::GetAddress},
+        {u"Text", 0, &UnoRange::GetText},
+        {u"Find", kOwnArgs, &UnoRange::DoFind},
+        {u"FindNext", kOwnArgs, &UnoRange::DoFindNext},
     };
     return Dispatch(*this, kMembers, name, kind, args);
   }
@@ -252,8 +293,8 @@ class UnoRange : public UnoObject {
     const bool column = IsMember(name, u"Column");
     return Run([&] {
       if (kind_ != RangeKind::Cells) return Variant(1);
-      const auto address = Address();
-      return Variant(static_cast<int>(column ? address.StartColumn : address.StartRow) + 1);
+      const CellAt at = Cell();
+      return Variant(static_cast<int>(column ? at.second : at.first) + 1);
     });
   }
 
@@ -264,8 +305,91 @@ class UnoRange : public UnoObject {
     });
   }
 
+  Variant GetText(const UnicodeString&, const std::vector<Variant>&) {
+    return Run([&] {
+      if (kind_ != RangeKind::Cells) return Variant(UnicodeString());
+      const CellAt at = Cell();
+      return Variant(FromOUString(
+          Query<css::text::XTextRange>(Must(sheet_->getCellByPosition(at.second, at.first)))
+              ->getString()));
+    });
+  }
+
+  // Find on the whole sheet: the office finds every match at once (findAll); Find and
+  // FindNext then walk that list as the application walks its cells, by rows, from after
+  // `After` round to the start.
+  Variant DoFind(const UnicodeString& name, const std::vector<Variant>& args) {
+    if (kind_ != RangeKind::All || args.empty() || !args[0].IsString()) ThrowBadArguments(name);
+    auto given = [&](size_t i) { return i < args.size() && !args[i].IsMissing(); };
+    const UnicodeString what = args[0].ToString();
+    const bool values = !given(2) || args[2].ToInt() != cellsearch::kLookInFormulas;
+    const bool whole = given(3) && args[3].ToInt() == cellsearch::kLookAtWhole;
+    const bool matchCase = given(6) && args[6].ToInt() != 0;
+    const bool matchByte = given(7) && args[7].ToInt() != 0;
+    // Left out: from after the top-left cell, which is found last.
+    const CellAt after = given(1) ? AfterCell(name, args[1]) : CellAt(0, 0);
+    return Run([&] {
+      Reference<css::util::XSearchable> searchable = Query<css::util::XSearchable>(sheet_);
+      Reference<css::util::XSearchDescriptor> descriptor =
+          Must(searchable->createSearchDescriptor());
+      Reference<css::beans::XPropertySet> properties =
+          Query<css::beans::XPropertySet>(descriptor);
+      properties->setPropertyValue("SearchCaseSensitive", Any(matchCase));
+      properties->setPropertyValue("SearchWords", Any(whole));
+      properties->setPropertyValue("SearchType", Any(sal_Int16(values ? 1 : 0)));
+      properties->setPropertyValue("SearchByRow", Any(true));
+      properties->setPropertyValue("SearchRegularExpression", Any(!matchByte));
+      descriptor->setSearchString(matchByte ? ToOUString(what) : WidthBlindPattern(what, whole));
+      found_ = std::make_shared<std::vector<CellAt>>();
+      Reference<css::container::XIndexAccess> all = searchable->findAll(descriptor);
+      if (all.is()) {
+        for (const auto& address : Query<css::sheet::XSheetCellRanges>(all)->getRangeAddresses()) {
+          for (sal_Int32 row = address.StartRow; row <= address.EndRow; ++row)
+            for (sal_Int32 column = address.StartColumn; column <= address.EndColumn; ++column)
+              found_->emplace_back(row, column);
+        }
+      }
+      std::sort(found_->begin(), found_->end());
+      return Next(after);
+    });
+  }
+
+  Variant DoFindNext(const UnicodeString& name, const std::vector<Variant>& args) {
+    if (kind_ != RangeKind::All || args.size() > 1 || !found_) ThrowBadArguments(name);
+    const CellAt after = !args.empty() && !args[0].IsMissing() ? AfterCell(name, args[0]) : CellAt(0, 0);
+    return Run([&] { return Next(after); });
+  }
+
+  CellAt AfterCell(const UnicodeString& name, const Variant& arg) {
+    auto* cell = dynamic_cast<UnoRange*>(arg.ToObject().get());
+    if (!cell || cell->kind_ != RangeKind::Cells) ThrowBadArguments(name);
+    return connection_->Run([&] { return cell->Cell(); });
+  }
+
+  Variant Next(CellAt after) {
+    if (found_->empty()) return Variant();
+    const auto next = std::upper_bound(found_->begin(), found_->end(), after);
+    const CellAt at = next == found_->end() ? found_->front() : *next;
+    return Variant(std::make_shared<UnoRange>(connection_, document_, sheet_, at));
+  }
+
+  CellAt Cell() {
+    if (!cell_) {
+      const auto address = Address();
+      cell_ = CellAt(address.StartRow, address.StartColumn);
+    }
+    return *cell_;
+  }
+
+  const Reference<css::table::XCellRange>& Range() {
+    if (!range_.is() && cell_)
+      range_ = Must(sheet_->getCellRangeByPosition(cell_->second, cell_->first, cell_->second,
+                                                   cell_->first));
+    return range_;
+  }
+
   css::table::CellRangeAddress Address() {
-    return Query<css::sheet::XCellRangeAddressable>(range_)->getRangeAddress();
+    return Query<css::sheet::XCellRangeAddressable>(Range())->getRangeAddress();
   }
 
   int Count() {
@@ -285,9 +409,9 @@ class UnoRange : public UnoObject {
     Reference<css::sheet::XSpreadsheetView> view = ViewOf(document_);
     // Selecting a cell elsewhere would switch sheets behind the caller's back, even to a
     // hidden one. Sheet objects are made afresh for each request: compare positions.
-    if (SheetIndex(Must(view->getActiveSheet())) != SheetIndex(range_))
+    if (SheetIndex(Must(view->getActiveSheet())) != SheetIndex(Range()))
       throw Exception(u"アクティブでないシートのセルはアクティブにできません。");
-    if (!Query<css::view::XSelectionSupplier>(view)->select(Any(range_)))
+    if (!Query<css::view::XSelectionSupplier>(view)->select(Any(Range())))
       throw Exception(u"セルを選択できませんでした。");
   }
 
@@ -295,6 +419,9 @@ class UnoRange : public UnoObject {
   Sheet sheet_;
   Reference<css::table::XCellRange> range_;
   RangeKind kind_;
+  std::optional<CellAt> cell_;
+  // The matches of the last Find on this range, in the order by rows.
+  std::shared_ptr<std::vector<CellAt>> found_;
 };
 
 class UnoWorksheet : public UnoObject {
@@ -319,7 +446,7 @@ class UnoWorksheet : public UnoObject {
         {u"Name", 0, &UnoWorksheet::GetName},
         {u"Visible", 0, &UnoWorksheet::GetVisible},
         {u"Activate", 0, &UnoWorksheet::DoActivate},
-        {u"Cells", 2, &UnoWorksheet::GetCells},
+        {u"Cells", kOwnArgs, &UnoWorksheet::GetCells},
         {u"Rows", 0, &UnoWorksheet::GetRowsOrColumns},
         {u"Columns", 0, &UnoWorksheet::GetRowsOrColumns},
     };
@@ -383,7 +510,16 @@ class UnoWorksheet : public UnoObject {
     });
   }
 
-  Variant GetCells(const UnicodeString&, const std::vector<Variant>& args) {
+  Variant GetCells(const UnicodeString& name, const std::vector<Variant>& args) {
+    // Without arguments: every cell of the sheet, the range a search runs on.
+    if (args.empty()) {
+      return Run([&] {
+        Reference<css::table::XCellRange> all(sheet_.get());
+        return Variant(
+            std::make_shared<UnoRange>(connection_, document_, sheet_, all, RangeKind::All));
+      });
+    }
+    ExpectArgs(name, args, 2);
     const int row = args[0].ToInt();
     const int column = args[1].ToInt();
     return Run([&] {

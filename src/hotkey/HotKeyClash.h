@@ -1,9 +1,9 @@
 #pragma once
-// Whether a hotkey would take a combination another of the program's hotkeys holds.
 #include <algorithm>
 #include <vector>
 
-// `index` a hotkey table index; `others` the indices of the program's other hotkeys in use.
+// Whether the combination at `index` is already one of `others`: the indices of the program's
+// other hotkeys that are switched on. One combination serves one hotkey only.
 inline bool HotKeyClashes(int index, const std::vector<int>& others) {
   return std::find(others.begin(), others.end(), index) != others.end();
 }
