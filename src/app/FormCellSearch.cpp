@@ -1,4 +1,5 @@
 #include "app/FormCellSearch.h"
+#include "app/NoConnection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,7 +173,7 @@ void TFormCellSearch::StartSearch() {
 
   std::unique_ptr<TExcel> excel = TExcel::Connect();
   if (!excel) {
-    Finish(QString::fromUtf16(kestrine::app::kNoConnection), true);
+    Finish(ToQString(kestrine::app::NoConnectionText()), true);
     return;
   }
   CellSearchOptions options;

@@ -7,6 +7,7 @@
 #include "app/CursorHourGlass.h"
 #include "app/FormMain.h"
 #include "app/Messages.h"
+#include "app/NoConnection.h"
 #include "app/QtText.h"
 #include "base/Exception.h"
 #include "excel/Excel.h"

@@ -9,6 +9,7 @@
 #include "app/CursorHourGlass.h"
 #include "app/FormMain.h"
 #include "app/Messages.h"
+#include "app/NoConnection.h"
 #include "app/QtText.h"
 #include "app/native/GlobalHotKey.h"
 #include "base/Exception.h"
