@@ -9,6 +9,7 @@
 #include "app/FormMain.h"
 #include "app/QtText.h"
 #include "app/native/Help.h"
+#include "app/native/StartupSignal.h"
 #include "app/native/Termination.h"
 #include "base/Exception.h"
 #include "platform/Platform.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     TFormMain FormMain;
     // Ended by the system rather than by the user: closed as by its close button, which saves.
     kestrine::native::OnTerminationRequest(&FormMain, [&FormMain] { FormMain.close(); });
+    QObject::connect(&FormMain, &TFormMain::FirstIdleFinished, &FormMain,
+                     [] { kestrine::native::SignalStartupDone(); });
     FormMain.show();
     QApplication::exec();
   } catch (...) {
