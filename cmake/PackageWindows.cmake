@@ -35,3 +35,38 @@ set(CPACK_PACKAGE_FILE_NAME kestrine-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The per-user installer, kestrine-<version>-setup.exe, built with NSIS (packaging/windows/
+# kestrine.nsi) from the same files as the zip whenever makensis is found.
+find_program(KESTRINE_MAKENSIS makensis)
+if(KESTRINE_MAKENSIS)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  # The installer finds a running copy by its main window's class, which Qt names after its
+  # version (qwindowscontext.cpp).
+  string(REPLACE "." "" _qt_digits ${Qt6_VERSION})
+  set(KESTRINE_INSTALLER_STAGE ${_out}/installer)
+  set(KESTRINE_INSTALLER_WINDOW_CLASS Qt${_qt_digits}QWindowIcon)
+  set(KESTRINE_INSTALLER ${CMAKE_BINARY_DIR}/kestrine-${PROJECT_VERSION}-setup.exe)
+  set(_chm ${CMAKE_BINARY_DIR}/src/app/kestrine.CHM)
+  add_custom_command(
+    OUTPUT ${KESTRINE_INSTALLER}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${KESTRINE_INSTALLER_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRINE_INSTALLER_STAGE}
+    COMMAND ${CMAKE_STRIP} -o ${KESTRINE_INSTALLER_STAGE}/kestrine.exe $<TARGET_FILE:kestrine>
+    COMMAND ${CMAKE_COMMAND} -E copy ${_out}/README.txt ${KESTRINE_INSTALLER_STAGE}/
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${_out}/LICENSES
+            ${KESTRINE_INSTALLER_STAGE}/LICENSES
+    COMMAND sh -c "if [ -f '${_chm}' ]; then cp '${_chm}' '${KESTRINE_INSTALLER_STAGE}/'; fi"
+    COMMAND ${KESTRINE_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
+            -DSOURCE=${KESTRINE_INSTALLER_STAGE} -DOUTFILE=${KESTRINE_INSTALLER}
+            -DWINDOW_CLASS=${KESTRINE_INSTALLER_WINDOW_CLASS} ${_pkg}/kestrine.nsi
+    DEPENDS kestrine ${_pkg}/kestrine.nsi ${_out}/README.txt
+    COMMENT "Making the installer kestrine-${PROJECT_VERSION}-setup.exe"
+    VERBATIM)
+  add_custom_target(kestrine_installer ALL DEPENDS ${KESTRINE_INSTALLER})
+  if(TARGET kestrine_help)
+    add_dependencies(kestrine_installer kestrine_help)
+  endif()
+else()
+  message(STATUS "makensis (package nsis) not found: no installer")
+endif()

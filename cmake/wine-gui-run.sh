@@ -7,7 +7,8 @@
 #
 # The prefix is <build dir>/wineprefix-gui, or wineprefix-gui-ja when KESTRINE_WINE_LOCALE=ja
 # (LANG=ja_JP.UTF-8 from the locale compiled under <build dir>/tests/wine/locale: the ANSI
-# code page is then 932). Made on first use.
+# code page is then 932); KESTRINE_WINE_PREFIX_NAME names another folder of the build. Made on
+# first use.
 set -u
 
 if [ "$#" -lt 1 ]; then
@@ -38,6 +39,10 @@ if [ "${KESTRINE_WINE_LOCALE:-}" = ja ]; then
   export LOCPATH=$locales LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 else
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
+fi
+# A test that installs the program keeps it out of the prefix the other tests share.
+if [ -n "${KESTRINE_WINE_PREFIX_NAME:-}" ]; then
+  prefix=$build/$KESTRINE_WINE_PREFIX_NAME
 fi
 wine_environment "$prefix"
 

@@ -6,17 +6,18 @@
 #   2. gets a static Qt for Windows (scripts/build-qt-windows.sh: built once, then cached),
 #      cross-builds the whole program kestrine.exe into build-win-gui and runs its end-to-end
 #      tests (label wine-gui) under Wine on an X server of their own;
-#   3. makes the download, build-win-gui/kestrine-<version>-win64.zip.
+#   3. makes the downloads, build-win-gui/kestrine-<version>-win64.zip and, built with the
+#      rest of the program, the installer build-win-gui/kestrine-<version>-setup.exe (NSIS).
 # Needs mingw-w64, g++-mingw-w64-x86-64-posix, wine, wine64, locales (for ja_JP), xvfb,
-# fonts-wine, dpkg-dev and ninja-build (scripts/install-deps.sh installs them).
+# fonts-wine, dpkg-dev, ninja-build and nsis (scripts/install-deps.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineboot localedef \
-  Xvfb ninja dpkg-source; do
+  Xvfb ninja dpkg-source makensis; do
   if ! command -v "$tool" >/dev/null; then
     echo "test-windows.sh: $tool is missing (packages: mingw-w64 g++-mingw-w64-x86-64-posix" \
-      "wine wine64 locales xvfb dpkg-dev ninja-build)" >&2
+      "wine wine64 locales xvfb dpkg-dev ninja-build nsis)" >&2
     exit 1
   fi
 done
@@ -60,4 +61,5 @@ t6=$(seconds)
 (cd "$gui_build" && cpack -G ZIP >/dev/null)
 echo "Windows program: Qt $(elapsed "$t3" "$t4") s, build $(elapsed "$t4" "$t5") s," \
   "tests $(elapsed "$t5" "$t6") s; kestrine.exe $(du -h "$gui_build/src/app/kestrine.exe" | cut -f1)," \
-  "Qt cache $(du -sh "$qt" | cut -f1); $(ls "$gui_build"/kestrine-*-win64.zip)"
+  "Qt cache $(du -sh "$qt" | cut -f1); $(ls "$gui_build"/kestrine-*-win64.zip)" \
+  "$(ls "$gui_build"/kestrine-*-setup.exe)"

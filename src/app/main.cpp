@@ -10,6 +10,7 @@
 #include "app/QtText.h"
 #include "app/native/CommandLineText.h"
 #include "app/native/Help.h"
+#include "app/native/StartupSignal.h"
 #include "app/native/Termination.h"
 #include "base/Exception.h"
 #include "platform/Platform.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     kestrine::native::OnTerminationRequest(&FormMain, [&FormMain] { FormMain.close(); });
     kestrine::app::ServeLaterStarts(guard.instance.get(), &FormMain,
                                     [&FormMain] { FormMain.ActionTrayIconShowForm->trigger(); });
+    QObject::connect(&FormMain, &TFormMain::FirstIdleFinished, &FormMain,
+                     [] { kestrine::native::SignalStartupDone(); });
     FormMain.show();
     QApplication::exec();
   } catch (...) {
