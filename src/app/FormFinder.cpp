@@ -104,8 +104,7 @@ class FinderRowDelegate : public QStyledItemDelegate {
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
     // A bookmark of a closed workbook can be chosen, yet reads as greyed.
-    const bool enabled =
-        (item.state & QStyle::State_Enabled) && !index.data(kClosedRole).toBool();
+    const bool enabled = (item.state & QStyle::State_Enabled) && !index.data(kClosedRole).toBool();
     const bool selected = item.state & QStyle::State_Selected;
     const QRect rect = item.rect.adjusted(kMargin, 0, -kMargin, 0);
     int left = rect.left();
@@ -221,9 +220,8 @@ void TFormFinder::Filter(const QString& query) {
       noMatch_ = false;
     } else {
       shown_ = RankMatches(keys_, words);
-      std::stable_partition(shown_.begin(), shown_.end(), [this](int row) {
-        return !rows_[static_cast<size_t>(row)].closed;
-      });
+      std::stable_partition(shown_.begin(), shown_.end(),
+                            [this](int row) { return !rows_[static_cast<size_t>(row)].closed; });
       noMatch_ = shown_.empty();
     }
   });

@@ -82,8 +82,8 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   GroupBoxHistory = new QGroupBox(QStringLiteral("戻る・進む"), this);
   GroupBoxHistory->setObjectName(QStringLiteral("GroupBoxHistory"));
   GroupBoxHistory->setGeometry(8, kHistoryTop, kWidth - 16, kHistoryHeight - 6);
-  auto historyRow = [&](const char* boxName, const QString& caption, const char* comboName,
-                        int top, QCheckBox*& box, QComboBox*& combo) {
+  auto historyRow = [&](const char* boxName, const QString& caption, const char* comboName, int top,
+                        QCheckBox*& box, QComboBox*& combo) {
     box = new QCheckBox(caption, GroupBoxHistory);
     box->setObjectName(QLatin1String(boxName));
     box->setGeometry(8, top, 181, 17);
@@ -143,10 +143,9 @@ void TFormConfigGeneral::StoreToConfig(TConfig& config) const {
   config.SetHotKeyCodeIndex(ComboBoxHotKeyCode->currentIndex());
   config.SetFinderHotKey(CheckBoxFinderUseHotKey->isChecked(),
                          ComboBoxFinderHotKeyCode->currentIndex());
-  config.SetHistoryHotKeys({CheckBoxBackUseHotKey->isChecked(),
-                            ComboBoxBackHotKeyCode->currentIndex(),
-                            CheckBoxForwardUseHotKey->isChecked(),
-                            ComboBoxForwardHotKeyCode->currentIndex()});
+  config.SetHistoryHotKeys(
+      {CheckBoxBackUseHotKey->isChecked(), ComboBoxBackHotKeyCode->currentIndex(),
+       CheckBoxForwardUseHotKey->isChecked(), ComboBoxForwardHotKeyCode->currentIndex()});
 }
 
 void TFormConfigGeneral::accept() {
@@ -174,8 +173,9 @@ void TFormConfigGeneral::accept() {
     }
     if (HotKeyClashes(index(combo), others)) {
       kestrine::app::ShowWarningBox(
-          this, QStringLiteral(
-                    "「戻る」「進む」のホットキーには、ほかのホットキーと違うキーを選んでください。"));
+          this,
+          QStringLiteral(
+              "「戻る」「進む」のホットキーには、ほかのホットキーと違うキーを選んでください。"));
       return;
     }
   }

@@ -22,7 +22,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TJumpPlace Place(char book) { return TJumpPlace{UnicodeString(1, char16_t(book)), u"S", 1, 1}; }
+TJumpPlace Place(char book) {
+  return TJumpPlace{UnicodeString(1, char16_t(book)), u"S", 1, 1};
+}
 
 std::string Letters(const std::deque<TJumpPlace>& places) {
   std::string out;
@@ -32,10 +34,10 @@ std::string Letters(const std::deque<TJumpPlace>& places) {
 
 TEST(JumpHistoryRules, Table) {
   struct Case {
-    const char* ops;   // jX: a jump from X (? unknown); bX / fX: back / forward from X
-    const char* gone;  // workbooks no longer there
+    const char* ops;    // jX: a jump from X (? unknown); bX / fX: back / forward from X
+    const char* gone;   // workbooks no longer there
     const char* lists;  // "back|forward", newest first
-    const char* last;  // the last step: "reached N" / "stayed N", N places skipped
+    const char* last;   // the last step: "reached N" / "stayed N", N places skipped
   };
   const Case cases[] = {
       {"jA jB jC", "", "CBA|", ""},
@@ -70,7 +72,7 @@ TEST(JumpHistoryRules, Table) {
           op[0] == 'b' ? TJumpHistory::Direction::Back : TJumpHistory::Direction::Forward, at,
           [&](const TJumpPlace& p) {
             return gone.count(static_cast<char>(p.book[0])) ? TJumpHistory::Reach::Gone
-                                                             : TJumpHistory::Reach::Reached;
+                                                            : TJumpHistory::Reach::Reached;
           });
       last = (result.reached ? "reached " : "stayed ") + std::to_string(result.skipped);
     }
@@ -86,11 +88,10 @@ TEST(JumpHistoryRules, FiftyPlacesAtMostAndAFailedStepKeepsItsPlace) {
   EXPECT_EQ(history.BackPlaces().front(), Place('0' + 59));
   EXPECT_EQ(history.BackPlaces().back(), Place('0' + 10));
 
-  EXPECT_THROW(history.Step(TJumpHistory::Direction::Back, Place('x'),
-                            [](const TJumpPlace&) -> TJumpHistory::Reach {
-                              throw Exception(u"busy");
-                            }),
-               Exception);
+  EXPECT_THROW(
+      history.Step(TJumpHistory::Direction::Back, Place('x'),
+                   [](const TJumpPlace&) -> TJumpHistory::Reach { throw Exception(u"busy"); }),
+      Exception);
   EXPECT_EQ(history.BackPlaces().size(), TJumpHistory::kMaxPlaces);
   EXPECT_THAT(history.ForwardPlaces(), IsEmpty());
 }
@@ -116,10 +117,10 @@ TEST(JumpHistoryRules, ExternalAddresses) {
   };
   for (const Case& c : cases) {
     const auto place = ParseExternalAddress(c.text);
-    const std::string got =
-        place ? U8(place->book) + "|" + U8(place->sheet) + "|" + std::to_string(place->column) +
-                    "," + std::to_string(place->row)
-              : "none";
+    const std::string got = place ? U8(place->book) + "|" + U8(place->sheet) + "|" +
+                                        std::to_string(place->column) + "," +
+                                        std::to_string(place->row)
+                                  : "none";
     EXPECT_EQ(got, c.expected) << U8(c.text);
   }
 }
@@ -157,13 +158,14 @@ TEST_F(BackForwardTest, AJumpReadsThePlaceInTwoCallsAndBackAndForwardReturn) {
   ASSERT_EQ(server.ActiveCell(), "B.xlsx!T1 R4C4");
   const auto calls = server.CallStrings();
   ASSERT_GE(calls.size(), 3u);
-  EXPECT_THAT(std::vector<std::string>(calls.begin(), calls.begin() + 3),
-              ElementsAre("Application.ActiveCell()",
-                          "Range(A B.xlsx!S1!R4C4).Address(-1, -1, 1, -1)",
-                          "Application.Workbooks()"));
+  EXPECT_THAT(
+      std::vector<std::string>(calls.begin(), calls.begin() + 3),
+      ElementsAre("Application.ActiveCell()", "Range(A B.xlsx!S1!R4C4).Address(-1, -1, 1, -1)",
+                  "Application.Workbooks()"));
   EXPECT_THAT(Back(), ElementsAre("A B.xlsx!S1 R4C4"));
 
-  // The server keeps the cell across sheets. The user moves on in the spreadsheet, then goes back and forward again.
+  // The server keeps the cell across sheets. The user moves on in the spreadsheet, then goes back
+  // and forward again.
   server.SetActive(u"B.xlsx", u"T1", 2, 3);
   form->ActionHistoryBack->trigger();
   EXPECT_EQ(server.ActiveCell(), "A B.xlsx!S1 R4C4");

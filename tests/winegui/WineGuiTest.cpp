@@ -574,7 +574,7 @@ TEST_F(WineGuiTest, BackByItsHotKeyReturnsToWhereTheJumpLeft) {
   HWND main = nullptr;
   StartServed(program, main, [](TConfig& config) {
     config.UseHotKey = true;
-    config.SetHotKeyCodeIndex(26);  // Ctrl+Alt+A
+    config.SetHotKeyCodeIndex(26);                    // Ctrl+Alt+A
     config.SetHistoryHotKeys({true, 27, false, 39});  // back on Ctrl+Alt+B
   });
   ASSERT_TRUE(main);
