@@ -236,9 +236,8 @@ void TFormFinder::Filter(const QString& query) {
       noMatch_ = false;
     } else {
       shown_ = RankMatches(keys_, words);
-      std::stable_partition(shown_.begin(), shown_.end(), [this](int row) {
-        return !rows_[static_cast<size_t>(row)].closed;
-      });
+      std::stable_partition(shown_.begin(), shown_.end(),
+                            [this](int row) { return !rows_[static_cast<size_t>(row)].closed; });
       noMatch_ = shown_.empty();
     }
   });

@@ -75,8 +75,8 @@ void TFormMain::ShowFinder() {
     const TBookmarkItem& bookmark = *Config.Bookmarks[i];
     if (IsBookListed(bookmark.BookName) || Config.GetBookmarkPath(&bookmark).empty()) continue;
     rows.push_back(TFinderRow{TFinderRow::Kind::Bookmark, ToQString(bookmark.GetDisplayText()),
-                              QString(), static_cast<int>(i), bookmark.BookName,
-                              bookmark.SheetName, true});
+                              QString(), static_cast<int>(i), bookmark.BookName, bookmark.SheetName,
+                              true});
   }
   std::vector<int> recent;
   for (const TPlace& place : RecentPlaces) {

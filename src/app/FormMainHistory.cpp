@@ -59,8 +59,7 @@ void TFormMain::SetUpHistory() {
   addAction(ActionHistoryBack);
   addAction(ActionHistoryForward);
   connect(ActionHistoryBack, &QAction::triggered, this, Reported([this] { HistoryBack(); }));
-  connect(ActionHistoryForward, &QAction::triggered, this,
-          Reported([this] { HistoryForward(); }));
+  connect(ActionHistoryForward, &QAction::triggered, this, Reported([this] { HistoryForward(); }));
 
   connect(HotKey, &kestrine::native::GlobalHotKey::Activated, this, [this](int id) {
     // A modal dialog of this program is open: the jump would go on behind it.
@@ -73,8 +72,12 @@ void TFormMain::SetUpHistory() {
   });
 }
 
-void TFormMain::HistoryBack() { StepHistory(TJumpHistory::Direction::Back); }
-void TFormMain::HistoryForward() { StepHistory(TJumpHistory::Direction::Forward); }
+void TFormMain::HistoryBack() {
+  StepHistory(TJumpHistory::Direction::Back);
+}
+void TFormMain::HistoryForward() {
+  StepHistory(TJumpHistory::Direction::Forward);
+}
 
 void TFormMain::StepHistory(TJumpHistory::Direction direction) {
   QString message;
@@ -103,8 +106,8 @@ void TFormMain::StepHistory(TJumpHistory::Direction direction) {
     if (result.skipped > 0) {
       SetStatusText(ToQString(kPlacesSkipped));
     } else if (!result.reached) {
-      SetStatusText(ToQString(direction == TJumpHistory::Direction::Back ? kNoBackPlace
-                                                                         : kNoForwardPlace));
+      SetStatusText(
+          ToQString(direction == TJumpHistory::Direction::Back ? kNoBackPlace : kNoForwardPlace));
     }
     return;
   } catch (const Exception& e) {

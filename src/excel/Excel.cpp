@@ -34,10 +34,14 @@ void TDispatchWrapper::Put(const char16_t* name, Variant value) {
 int TWorkbooks::Count() { return Get(u"Count").ToInt(); }
 TWorkbook TWorkbooks::Item(int index) { return TWorkbook(Get(u"item", {index})); }
 TWorkbook TWorkbooks::Item(const UnicodeString& name) { return TWorkbook(Get(u"item", {name})); }
-void TWorkbooks::Open(const UnicodeString& path) { Call(u"Open", {path}); }
+void TWorkbooks::Open(const UnicodeString& path) {
+  Call(u"Open", {path});
+}
 
 UnicodeString TWorkbook::Name() { return Get(u"Name").ToString(); }
-UnicodeString TWorkbook::FullName() { return Get(u"FullName").ToString(); }
+UnicodeString TWorkbook::FullName() {
+  return Get(u"FullName").ToString();
+}
 TWorksheets TWorkbook::WorkSheets() { return TWorksheets(Get(u"WorkSheets")); }
 void TWorkbook::Activate() { Call(u"Activate"); }
 TWindows TWorkbook::Windows() { return TWindows(Get(u"Windows")); }

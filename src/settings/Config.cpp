@@ -221,8 +221,9 @@ void TConfig::Save(const UnicodeString& fileName) {
   }
   // Keyed like the bookmarks, each with its workbook's name, so an older version that renumbers
   // them leaves paths that no longer match rather than wrong ones. Keys past Count are stale.
-  const bool anyPath = std::any_of(Bookmarks.begin(), Bookmarks.end(),
-                                   [this](const auto& b) { return !GetBookmarkPath(b.get()).empty(); });
+  const bool anyPath = std::any_of(Bookmarks.begin(), Bookmarks.end(), [this](const auto& b) {
+    return !GetBookmarkPath(b.get()).empty();
+  });
   if (anyPath || bookmarkPathsStored_ || !ini->ReadSectionKeys(kBookmarkPath).empty()) {
     ini->WriteInteger(kBookmarkPath, u"Count", static_cast<int>(Bookmarks.size()));
     for (size_t i = 0; i < Bookmarks.size(); ++i) {

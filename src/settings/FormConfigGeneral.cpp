@@ -87,8 +87,8 @@ TFormConfigGeneral::TFormConfigGeneral(QWidget* owner)
   GroupBoxHistory = new QGroupBox(QStringLiteral("戻る・進む"), this);
   GroupBoxHistory->setObjectName(QStringLiteral("GroupBoxHistory"));
   GroupBoxHistory->setGeometry(8, kHistoryTop, kWidth - 16, kHistoryHeight - 6);
-  auto historyRow = [&](const char* boxName, const QString& caption, const char* comboName,
-                        int top, QCheckBox*& box, QComboBox*& combo) {
+  auto historyRow = [&](const char* boxName, const QString& caption, const char* comboName, int top,
+                        QCheckBox*& box, QComboBox*& combo) {
     box = new QCheckBox(caption, GroupBoxHistory);
     box->setObjectName(QLatin1String(boxName));
     box->setGeometry(8, top, 181, 17);

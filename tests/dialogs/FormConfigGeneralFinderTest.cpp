@@ -94,5 +94,35 @@ TEST(FormConfigGeneralFinderTest, LoadAndStoreCarryTheFinderHotKey) {
   EXPECT_EQ(config.GetFinderHotKeyCodeIndex(), 0) << "no entry selected stores index 0";
 }
 
+// Back and forward's group: below the finder's, above the buttons; off by default with
+// Ctrl+Alt+B and Ctrl+Alt+N, carried both ways.
+TEST(FormConfigGeneralFinderTest, BackAndForwardGroupBelowTheFinders) {
+  TFormConfigGeneral form;
+  const QRect group = form.GroupBoxHistory->geometry();
+  EXPECT_GT(group.top(), form.GroupBoxFinder->geometry().bottom());
+  EXPECT_LT(group.bottom(), form.PanelBottom->geometry().top());
+  EXPECT_EQ(Q8(form.GroupBoxHistory->title()), "戻る・進む");
+  for (const QComboBox* combo : {form.ComboBoxBackHotKeyCode, form.ComboBoxForwardHotKeyCode}) {
+    EXPECT_EQ(combo->count(), 76);
+    EXPECT_FALSE(combo->isEditable());
+  }
+  for (const QWidget* w : {static_cast<QWidget*>(form.CheckBoxBackUseHotKey),
+                           static_cast<QWidget*>(form.CheckBoxForwardUseHotKey)}) {
+    EXPECT_TRUE(group.contains(w->geometry().translated(group.topLeft())));
+  }
+
+  TConfig config;
+  form.LoadFromConfig(config);
+  EXPECT_FALSE(form.CheckBoxBackUseHotKey->isChecked());
+  EXPECT_EQ(Q8(form.ComboBoxBackHotKeyCode->currentText()), "Ctrl+Alt+B");
+  EXPECT_FALSE(form.CheckBoxForwardUseHotKey->isChecked());
+  EXPECT_EQ(Q8(form.ComboBoxForwardHotKeyCode->currentText()), "Ctrl+Alt+N");
+
+  form.CheckBoxForwardUseHotKey->setChecked(true);
+  form.ComboBoxForwardHotKeyCode->setCurrentIndex(70);
+  form.StoreToConfig(config);
+  EXPECT_TRUE(config.GetHistoryHotKeys() == (TConfig::THistoryHotKeys{false, 27, true, 70}));
+}
+
 }  // namespace
 }  // namespace kestrine::test

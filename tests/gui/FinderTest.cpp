@@ -113,11 +113,13 @@ TEST_F(FinderTest, TypingFiltersAndEnterJumpsToThatSheet) {
   EXPECT_FALSE(Finder().isVisible());
   EXPECT_EQ(server.ActiveCell(), "B.xlsx!ウリアゲ R1C1");
   EXPECT_EQ(server.bringToFrontCount, 1);
-  EXPECT_THAT(server.CallStrings(),
-              ElementsAre("Application.Workbooks()", "Workbooks.item(\"B.xlsx\")",
-                          "Workbook(B.xlsx).Activate()", "Workbook(B.xlsx).WorkSheets()",
-                          "Worksheets(B.xlsx).item(\"ウリアゲ\")",
-                          "Worksheet(B.xlsx!ウリアゲ).Activate()", "Window.BringToFront()"));
+  EXPECT_THAT(
+      server.CallStrings(),
+      ElementsAre("Application.ActiveCell()",
+                  "Range(売上.xlsx!シート1!R1C1).Address(-1, -1, 1, -1)", "Application.Workbooks()",
+                  "Workbooks.item(\"B.xlsx\")", "Workbook(B.xlsx).Activate()",
+                  "Workbook(B.xlsx).WorkSheets()", "Worksheets(B.xlsx).item(\"ウリアゲ\")",
+                  "Worksheet(B.xlsx!ウリアゲ).Activate()", "Window.BringToFront()"));
   EXPECT_THAT(warnings.boxes, IsEmpty());
 }
 

@@ -32,11 +32,13 @@ TEST_F(JumpTest, SheetNodeActivatesBookAndSheetAndLeavesTheCell) {
 
   EXPECT_EQ(server.ActiveCell(), "A.xlsx!S2 R4C4");
   EXPECT_EQ(server.bringToFrontCount, 1);
+  // Where the user was is read first, for back and forward.
   EXPECT_THAT(server.CallStrings(),
-              ElementsAre("Application.Workbooks()", "Workbooks.item(\"A.xlsx\")",
-                          "Workbook(A.xlsx).Activate()", "Workbook(A.xlsx).WorkSheets()",
-                          "Worksheets(A.xlsx).item(\"S2\")", "Worksheet(A.xlsx!S2).Activate()",
-                          "Window.BringToFront()"));
+              ElementsAre("Application.ActiveCell()",
+                          "Range(A.xlsx!S1!R4C4).Address(-1, -1, 1, -1)", "Application.Workbooks()",
+                          "Workbooks.item(\"A.xlsx\")", "Workbook(A.xlsx).Activate()",
+                          "Workbook(A.xlsx).WorkSheets()", "Worksheets(A.xlsx).item(\"S2\")",
+                          "Worksheet(A.xlsx!S2).Activate()", "Window.BringToFront()"));
   EXPECT_THAT(warnings.boxes, IsEmpty());
   EXPECT_EQ(Q8(form->GetStatusText()), "ブックを読み込みました。");
 }

@@ -242,7 +242,8 @@ class RangeObject : public ServerObject {
   // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External) of a cell, A1 style and
   // absolute as the program asks; names are quoted as Excel quotes them.
   UnicodeString Address(const std::vector<Variant>& args) const {
-    if (kind_ != Kind::Cell) throw Exception(u"Range クラスの Address プロパティを取得できません。");
+    if (kind_ != Kind::Cell)
+      throw Exception(u"Range クラスの Address プロパティを取得できません。");
     UnicodeString letters;
     for (int c = column_; c > 0; c = (c - 1) / 26)
       letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
@@ -255,7 +256,8 @@ class RangeObject : public ServerObject {
     });
     if (!plain) {
       UnicodeString quoted = u"'";
-      for (const char16_t c : ref) quoted += c == u'\'' ? UnicodeString(u"''") : UnicodeString(1, c);
+      for (const char16_t c : ref)
+        quoted += c == u'\'' ? UnicodeString(u"''") : UnicodeString(1, c);
       ref = quoted + u"'";
     }
     return ref + u"!" + cell;

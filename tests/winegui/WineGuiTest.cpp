@@ -699,5 +699,41 @@ TEST_F(WineGuiTest, StartedMinimisedWaitsOnTheTaskBar) {
   PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(ServeUntil([&] { return !IsWindowVisible(main); }, 5s)) << WindowList();
   EXPECT_TRUE(ServeUntil([&] { return TrayIconCount() == iconsBefore + 1; }, 5s)) << WindowList();
+
+TEST_F(WineGuiTest, BackByItsHotKeyReturnsToWhereTheJumpLeft) {
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) {
+    config.UseHotKey = true;
+    config.SetHotKeyCodeIndex(26);                    // Ctrl+Alt+A
+    config.SetHistoryHotKeys({true, 27, false, 39});  // back on Ctrl+Alt+B
+  });
+  ASSERT_TRUE(main);
+  TestWindow other(L"KestrineOtherProgram", 500, 300);
+  SetForegroundWindow(other.Handle());
+  Serve(500ms);
+
+  // From 売上.xlsx!集計 C7 to 予定表.xlsx!三月 through the hotkey menu.
+  server.ClearCalls();
+  Chord({VK_CONTROL, VK_MENU}, 'A');
+  Serve(800ms);
+  Press('E');
+  Serve(300ms);
+  Press('2');
+  Serve(300ms);
+  Press('3');
+  ASSERT_TRUE(ServeUntil([&] { return Called("Worksheet(予定表.xlsx!三月).Activate()"); }))
+      << Calls();
+  EXPECT_TRUE(Called("Range(売上.xlsx!集計!R7C3).Address(-1, -1, 1, -1)")) << Calls();
+
+  // Back, from anywhere: the sheet and the cell the jump left.
+  SetForegroundWindow(other.Handle());
+  Serve(500ms);
+  server.ClearCalls();
+  Chord({VK_CONTROL, VK_MENU}, 'B');
+  EXPECT_TRUE(ServeUntil([&] { return Called("Range(売上.xlsx!集計!R7C3).Activate()"); }))
+      << Calls();
+  EXPECT_TRUE(Called("Worksheet(売上.xlsx!集計).Activate()")) << Calls();
+  EXPECT_EQ(server.ActiveCell(), "売上.xlsx!集計 R7C3");
   EXPECT_TRUE(program.Close());
 }
