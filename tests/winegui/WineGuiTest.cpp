@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,12 +170,24 @@ bool StackedAbove(HWND upper, HWND lower) {
 
 class Program {
  public:
-  Program() {
+  // `arguments` follow the program's name. With `output`, that is its standard output and
+  // error (none when null) and it has no console, as a windowed program started from
+  // Explorer or a shortcut; Wine would otherwise hand on this process's handles.
+  explicit Program(const std::wstring& arguments = {},
+                   std::optional<HANDLE> output = std::nullopt) {
     std::wstring command = L"\"" + ProgramPath() + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &info_) != FALSE;
+    DWORD flags = 0;
+    if (output) {
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdOutput = startup.hStdError = *output;
+      flags = DETACHED_PROCESS;
+    }
+    const BOOL inherit = output && *output ? TRUE : FALSE;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit, flags, nullptr,
+                              nullptr, &startup, &info_) != FALSE;
     if (started_) CloseHandle(info_.hThread);
   }
   ~Program() {
@@ -190,6 +203,13 @@ class Program {
 
   bool Started() const { return started_; }
   bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+  // The exit code once it has ended, or STILL_ACTIVE.
+  DWORD ExitCode() {
+    ServeUntil([&] { return !Running(); }, 20s);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
 
   // The program's visible top-level window with this title, or null.
   HWND Window(const std::wstring& title, bool visibleOnly = true) const {
@@ -736,4 +756,46 @@ TEST_F(WineGuiTest, BackByItsHotKeyReturnsToWhereTheJumpLeft) {
   EXPECT_TRUE(Called("Worksheet(売上.xlsx!集計).Activate()")) << Calls();
   EXPECT_EQ(server.ActiveCell(), "売上.xlsx!集計 R7C3");
   EXPECT_TRUE(program.Close());
+// A file dropped on the program or a shortcut's argument is not used: the program starts.
+TEST_F(WineGuiTest, PlainArgumentsAreIgnoredAndTheProgramStarts) {
+  AddBooks();
+  RunServer();
+  Program program(L"\"C:\\users\\Public\\売上.xlsx\" second");
+  StartAndWaitForReload(program);
+  EXPECT_TRUE(program.Close());
+}
+
+// Without a console, a refused option is a warning box and no window opens; --version
+// goes to a redirected output. Neither is ever lost.
+TEST_F(WineGuiTest, CommandLineAnswersReachTheUserWithoutAConsole) {
+  FreeConsole();
+  {
+    Program program(L"--bogus", nullptr);
+    ASSERT_TRUE(program.Started());
+    HWND box = program.WaitForWindow(L"警告");
+    ASSERT_TRUE(box) << WindowList();
+    wchar_t text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 512);  // the message box's text
+    EXPECT_NE(std::wstring(text).find(L"不明なオプション「--bogus」です。"), std::wstring::npos)
+        << Narrow(text);
+    EXPECT_FALSE(program.Window(L"Kestrine"));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.ExitCode(), 2u);
+  }
+  TempDir dir;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const std::wstring name = (dir.Path() / "version.txt").wstring();
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                            0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    Program program(L"--version", file);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.ExitCode(), 0u);
+  }
+  CloseHandle(file);
+  const std::string version = ReadBytes(dir.Path() / "version.txt");
+  EXPECT_EQ(version.rfind("Kestrine ", 0), 0u) << version;
+  EXPECT_TRUE(version.ends_with("\r\n")) << version;
+  EXPECT_FALSE(FindWindowW(nullptr, L"警告"));
 }
