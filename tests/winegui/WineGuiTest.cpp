@@ -756,6 +756,8 @@ TEST_F(WineGuiTest, BackByItsHotKeyReturnsToWhereTheJumpLeft) {
   EXPECT_TRUE(Called("Worksheet(売上.xlsx!集計).Activate()")) << Calls();
   EXPECT_EQ(server.ActiveCell(), "売上.xlsx!集計 R7C3");
   EXPECT_TRUE(program.Close());
+}
+
 // A file dropped on the program or a shortcut's argument is not used: the program starts.
 TEST_F(WineGuiTest, PlainArgumentsAreIgnoredAndTheProgramStarts) {
   AddBooks();
