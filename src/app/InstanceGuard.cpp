@@ -57,7 +57,8 @@ void ServeLaterStarts(platform::SingleInstance* instance, QObject* owner,
   QObject::connect(owner, &QObject::destroyed, [instance] { instance->SetRequestHandler({}); });
   if (const int descriptor = instance->WatchDescriptor(); descriptor >= 0) {
     auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [instance] { instance->Poll(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, owner,
+                     [instance] { instance->Poll(); });
   }
 }
 

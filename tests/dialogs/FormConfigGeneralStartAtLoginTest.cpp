@@ -37,8 +37,9 @@ TEST(FormConfigGeneralStartAtLoginTest, BoxSitsBelowTheFinderGroupWithItsText) {
 
 TEST(FormConfigGeneralStartAtLoginTest, ConfirmingBringsTheRecordInLineCancellingLeavesIt) {
   const std::string program = ToUtf8(platform::ExecutablePath());
-  const std::string stale = "[Desktop Entry]\nType=Application\nName=Kestrine\n"
-                            "Exec=/old/place/kestrine\n";
+  const std::string stale =
+      "[Desktop Entry]\nType=Application\nName=Kestrine\n"
+      "Exec=/old/place/kestrine\n";
   struct Case {
     const char* name;
     bool entryBefore;  // the stale entry of a program since moved

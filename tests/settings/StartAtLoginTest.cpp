@@ -31,7 +31,11 @@ std::string ExecProgram(const std::string& entry) {
       continue;
     }
     const char next = raw[++i];
-    value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    value += next == 's'   ? ' '
+             : next == 'n' ? '\n'
+             : next == 't' ? '\t'
+             : next == 'r' ? '\r'
+                           : next;
   }
   std::string program;
   const bool quoted = !value.empty() && value[0] == '"';

@@ -210,6 +210,13 @@ class Program {
     GetExitCodeProcess(info_.hProcess, &code);
     return code;
   }
+  // Its exit code once it has ended by itself within `timeout`; nothing while it runs.
+  std::optional<DWORD> ExitCode(std::chrono::milliseconds timeout) const {
+    if (!ServeUntil([&] { return !Running(); }, timeout)) return std::nullopt;
+    DWORD code = 1;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
 
   // The program's visible top-level window with this title, or null.
   HWND Window(const std::wstring& title, bool visibleOnly = true) const {
@@ -719,6 +726,8 @@ TEST_F(WineGuiTest, StartedMinimisedWaitsOnTheTaskBar) {
   PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(ServeUntil([&] { return !IsWindowVisible(main); }, 5s)) << WindowList();
   EXPECT_TRUE(ServeUntil([&] { return TrayIconCount() == iconsBefore + 1; }, 5s)) << WindowList();
+  EXPECT_TRUE(program.Close());
+}
 
 TEST_F(WineGuiTest, BackByItsHotKeyReturnsToWhereTheJumpLeft) {
   Program program;
@@ -800,4 +809,50 @@ TEST_F(WineGuiTest, CommandLineAnswersReachTheUserWithoutAConsole) {
   EXPECT_EQ(version.rfind("Kestrine ", 0), 0u) << version;
   EXPECT_TRUE(version.ends_with("\r\n")) << version;
   EXPECT_FALSE(FindWindowW(nullptr, L"警告"));
+}
+
+TEST_F(WineGuiTest, SecondStartBringsTheFirstOutOfTheTrayAndEndsWithoutTouchingTheFile) {
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) { config.InTaskTray = true; });
+  ASSERT_TRUE(main);
+  PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(ServeUntil([&] { return !IsWindowVisible(main); }, 5s)) << WindowList();
+  // Another program in front, as when the user starts Kestrine again from the Start menu.
+  TestWindow other(L"KestrineOtherProgram", 500, 300);
+  SetForegroundWindow(other.Handle());
+  Serve(500ms);
+  const std::string before = ReadBytes(IniPath());
+  const auto writtenBefore = std::filesystem::last_write_time(IniPath());
+
+  {
+    Program second;
+    ASSERT_TRUE(second.Started());
+    const std::optional<DWORD> code = second.ExitCode(20s);
+    ASSERT_TRUE(code) << "a second copy runs\n" << WindowList();
+    EXPECT_EQ(*code, 0u);
+  }
+  // Wine refuses no foreground change, so this shows the window raised and activated, not
+  // that the second process handed its right to the foreground on.
+  EXPECT_TRUE(ServeUntil(
+      [&] { return IsWindowVisible(main) && !IsIconic(main) && GetForegroundWindow() == main; },
+      5s))
+      << WindowList();
+  EXPECT_EQ(ReadBytes(IniPath()), before);
+  EXPECT_EQ(std::filesystem::last_write_time(IniPath()), writtenBefore);
+  EXPECT_TRUE(program.Close());
+}
+
+TEST_F(WineGuiTest, AKilledCopyDoesNotBlockTheNextStart) {
+  AddBooks();
+  RunServer();
+  {
+    Program first;
+    StartAndWaitForReload(first);
+  }  // ended with TerminateProcess, as a crash ends it
+  server.ClearCalls();
+  Program next;
+  StartAndWaitForReload(next);
+  EXPECT_TRUE(next.Running());
+  EXPECT_TRUE(next.Close());
 }

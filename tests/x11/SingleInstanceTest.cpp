@@ -121,12 +121,15 @@ TEST_F(SingleInstanceTest, SecondStartBringsTheFirstUpAndEndsWithoutTouchingTheF
         << Log("second.log");
 
     // The first copy's window, back, normal and the active one; no other window came.
-    EXPECT_TRUE(WaitUntil(seconds(5), [&] {
-      return VisibleWindows("Kestrine") == window + "\n" &&
-             RunCommand("xprop -id " + window + " WM_STATE").find("Normal") != std::string::npos &&
-             FirstLine(RunCommand("xdotool getactivewindow")) == window;
-    })) << VisibleWindows("Kestrine")
-        << RunCommand("xprop -id " + window + " WM_STATE") << RunCommand("xdotool getactivewindow");
+    EXPECT_TRUE(WaitUntil(seconds(5),
+                          [&] {
+                            return VisibleWindows("Kestrine") == window + "\n" &&
+                                   RunCommand("xprop -id " + window + " WM_STATE").find("Normal") !=
+                                       std::string::npos &&
+                                   FirstLine(RunCommand("xdotool getactivewindow")) == window;
+                          }))
+        << VisibleWindows("Kestrine") << RunCommand("xprop -id " + window + " WM_STATE")
+        << RunCommand("xdotool getactivewindow");
     EXPECT_TRUE(first.Running());
     EXPECT_EQ(watch.Events(), 0u) << "the settings file was opened or changed";
     EXPECT_EQ(ReadBytes(Ini()), before);

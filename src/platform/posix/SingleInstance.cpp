@@ -135,7 +135,8 @@ SingleInstance::Claim SingleInstance::Acquire(const UnicodeString& key,
         return {Outcome::Unguarded, nullptr};
       state->listener = std::move(listener);
       if (listen(state->listener.get(), 8) != 0) return {Outcome::Unguarded, nullptr};
-      return {Outcome::First, std::unique_ptr<SingleInstance>(new SingleInstance(std::move(state)))};
+      return {Outcome::First,
+              std::unique_ptr<SingleInstance>(new SingleInstance(std::move(state)))};
     }
     if (errno != EWOULDBLOCK && errno != EINTR) return {Outcome::Unguarded, nullptr};
     // The holder may still be starting: its socket is not there or not answered yet.

@@ -71,10 +71,9 @@ bool IsStartAtLogin() {
 
 void SetStartAtLogin(bool on, const UnicodeString& programPath) {
   HKEY opened = nullptr;
-  const LSTATUS status =
-      on ? RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                           &opened, nullptr)
-         : RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &opened);
+  const LSTATUS status = on ? RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0,
+                                              KEY_SET_VALUE, nullptr, &opened, nullptr)
+                            : RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &opened);
   if (!on && status == ERROR_FILE_NOT_FOUND) return;
   if (status != ERROR_SUCCESS) Fail(status);
   const Key run(opened);
