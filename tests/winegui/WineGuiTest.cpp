@@ -686,7 +686,11 @@ TEST_F(WineGuiTest, CancelledLogOffLeavesLaterSavesAsLoaded) {
   Press(VK_APPS);
   Serve(500ms);
   Press('I');
-  ASSERT_TRUE(program.WaitForWindow(L"ブックマーク編集")) << Calls();
+  HWND dialog = program.WaitForWindow(L"ブックマーク編集");
+  ASSERT_TRUE(dialog) << Calls();
+  // The keyboard's, whatever the log-off messages left in front.
+  SetForegroundWindow(dialog);
+  ASSERT_TRUE(ServeUntil([&] { return GetForegroundWindow() == dialog; }, 5s));
   Serve(500ms);
   Press(VK_RETURN);
   ASSERT_TRUE(ServeUntil([&] { return !program.Window(L"ブックマーク編集"); }, 10s));
