@@ -152,8 +152,8 @@ void TFormConfigGeneral::accept() {
   if (CheckBoxCellSearchUseHotKey->isChecked() &&
       HotKeyClashes(index(ComboBoxCellSearchHotKeyCode), others)) {
     kestrine::app::ShowWarningBox(
-        this, QStringLiteral(
-                  "セルの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
+        this,
+        QStringLiteral("セルの検索のホットキーには、ほかのホットキーと違うキーを選んでください。"));
     return;
   }
   QDialog::accept();
