@@ -59,6 +59,7 @@ set(_uno_types
   com.sun.star.view.XSelectionSupplier
   com.sun.star.util.XSearchable
   com.sun.star.text.XTextRange
+  com.sun.star.sheet.XCellRangeData
   com.sun.star.frame.XComponentLoader
   com.sun.star.util.XCloseable)
 list(JOIN _uno_types ";" _uno_type_list)
