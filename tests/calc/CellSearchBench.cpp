@@ -63,8 +63,9 @@ std::vector<Reference<css::sheet::XSpreadsheetDocument>> Documents(
 void Fill(kestrine::calc::Office& office, int documents, int sheets, int rows, int columns) {
   for (int d = 0; d < documents; ++d) office.OpenNewSpreadsheet(sheets);
   auto link = office.Link();
-  link->Run([&] {
-    for (const auto& document : Documents(*link)) {
+  // One sheet per call: the connection's watchdog ends a call that takes ten seconds.
+  for (const auto& document : link->Run([&] { return Documents(*link); })) {
+    link->Run([&] {
       Reference<css::container::XIndexAccess> all(document->getSheets(), UNO_QUERY_THROW);
       for (sal_Int32 s = 0; s < all->getCount(); ++s) {
         Reference<css::sheet::XSpreadsheet> sheet(all->getByIndex(s), UNO_QUERY_THROW);
@@ -74,8 +75,10 @@ void Fill(kestrine::calc::Office& office, int documents, int sheets, int rows, i
           rowData[r].realloc(columns);
           auto* cells = rowData[r].getArray();
           for (int c = 0; c < columns; ++c) {
-            rtl::OUString text = "行" + rtl::OUString::number(r) + "列" + rtl::OUString::number(c);
-            if ((r * columns + c) % 100 == 7) text += "鍵";
+            // UTF-16 literals: a char literal would reach the office as Latin-1 bytes.
+            rtl::OUString text = kestrine::uno::ToOUString(u"行") + rtl::OUString::number(r) +
+                                 kestrine::uno::ToOUString(u"列") + rtl::OUString::number(c);
+            if ((r * columns + c) % 100 == 7) text += kestrine::uno::ToOUString(u"鍵");
             cells[c] <<= text;
           }
         }
@@ -83,8 +86,8 @@ void Fill(kestrine::calc::Office& office, int documents, int sheets, int rows, i
             sheet->getCellRangeByPosition(0, 0, columns - 1, rows - 1), UNO_QUERY_THROW)
             ->setDataArray(data);
       }
-    }
-  });
+    });
+  }
 }
 
 struct Minimal {
@@ -160,6 +163,7 @@ Ours WindowSearch(TFormCellSearch& window, const QString& what) {
   result.ms = Ms(Clock::now() - start);
   watch.stop();
   result.hits = window.Hits().size();
+  std::printf("  window says: %s\n", window.ProgressText().toUtf8().constData());
   result.longestSliceMs = window.LongestSliceNs() / 1e6;
   return result;
 }
@@ -231,7 +235,7 @@ int main(int argc, char** argv) {
   std::printf("%d documents x %d sheets x %d cells\n", kDocuments, kSheets, kRows * kColumns);
   std::vector<double> ratios;
   for (int round = 0; round < 3; ++round) {
-    const Minimal minimal = MinimalSearch(*office.Link(), "鍵");
+    const Minimal minimal = MinimalSearch(*office.Link(), kestrine::uno::ToOUString(u"鍵"));
     const Ours ours = WindowSearch(window, QStringLiteral("鍵"));
     ratios.push_back(ours.ms / minimal.ms);
     std::printf(
