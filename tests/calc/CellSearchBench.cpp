@@ -99,8 +99,9 @@ struct Minimal {
 Minimal MinimalSearch(kestrine::uno::Connection& link, const rtl::OUString& what) {
   Minimal result;
   const auto start = Clock::now();
-  link.Run([&] {
-    for (const auto& document : Documents(link)) {
+  // One document per call, under the connection's watchdog.
+  for (const auto& document : link.Run([&] { return Documents(link); })) {
+    link.Run([&] {
       Reference<css::container::XIndexAccess> all(document->getSheets(), UNO_QUERY_THROW);
       for (sal_Int32 s = 0; s < all->getCount(); ++s) {
         Reference<css::sheet::XSpreadsheet> sheet(all->getByIndex(s), UNO_QUERY_THROW);
@@ -132,8 +133,8 @@ Minimal MinimalSearch(kestrine::uno::Connection& link, const rtl::OUString& what
           }
         }
       }
-    }
-  });
+    });
+  }
   result.ms = Ms(Clock::now() - start);
   return result;
 }
