@@ -61,6 +61,7 @@ set(_uno_types
   com.sun.star.lang.IllegalArgumentException
   com.sun.star.util.XSearchable
   com.sun.star.text.XTextRange
+  com.sun.star.sheet.XCellRangeData
   com.sun.star.frame.XComponentLoader
   com.sun.star.util.XCloseable
   com.sun.star.frame.XModel2

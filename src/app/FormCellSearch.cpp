@@ -51,7 +51,9 @@ QString CellName(int column, int row) {
   return ToQString(TCsvUtility::IndexToColumnLetters(column - 1)) + QString::number(row);
 }
 
-QString Count(size_t n) { return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)); }
+QString Count(size_t n) {
+  return QLocale(QLocale::English).toString(static_cast<qulonglong>(n));
+}
 
 }  // namespace
 
@@ -134,7 +136,8 @@ TFormCellSearch::TFormCellSearch() : QWidget(nullptr, Qt::Window) {
   connect(ListHits, &QTreeWidget::itemActivated, this,
           kestrine::app::Reported([this] { JumpToRow(ListHits->currentIndex().row()); }));
   auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
-  connect(next, &QShortcut::activated, this, kestrine::app::Reported([this] { JumpToNeighbour(1); }));
+  connect(next, &QShortcut::activated, this,
+          kestrine::app::Reported([this] { JumpToNeighbour(1); }));
   auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
   connect(previous, &QShortcut::activated, this,
           kestrine::app::Reported([this] { JumpToNeighbour(-1); }));
@@ -191,7 +194,8 @@ void TFormCellSearch::StartSearch() {
 
 void TFormCellSearch::StopSearch() {
   if (!search_) return;
-  Finish(QStringLiteral("検索を中止しました。%1 件見つかりました。").arg(Count(hits_.size())), false);
+  Finish(QStringLiteral("検索を中止しました。%1 件見つかりました。").arg(Count(hits_.size())),
+         false);
 }
 
 void TFormCellSearch::RunSlice() {
@@ -212,12 +216,14 @@ void TFormCellSearch::RunSlice() {
   GreyClosedBooks(search_->ClosedBooks());
   if (more) {
     if (search_->SheetNumber() > 0) {
-      SetProgress(QStringLiteral("シート %1 / %2").arg(search_->SheetNumber()).arg(search_->SheetCount()));
+      SetProgress(
+          QStringLiteral("シート %1 / %2").arg(search_->SheetNumber()).arg(search_->SheetCount()));
     }
     return;
   }
-  const QString found = hits_.empty() ? QStringLiteral("見つかりませんでした。")
-                                      : QStringLiteral("%1 件見つかりました。").arg(Count(hits_.size()));
+  const QString found = hits_.empty()
+                            ? QStringLiteral("見つかりませんでした。")
+                            : QStringLiteral("%1 件見つかりました。").arg(Count(hits_.size()));
   switch (search_->GetState()) {
     case CellSearch::State::Capped:
       Finish(QStringLiteral("見つかったセルが %1 件に達したため、検索を止めました。")
@@ -261,7 +267,9 @@ void TFormCellSearch::SetProgress(const QString& text) {
   LabelProgress->setText(note_.isEmpty() || !search_ ? text : text + QStringLiteral("　") + note_);
 }
 
-QString TFormCellSearch::ProgressText() const { return LabelProgress->text(); }
+QString TFormCellSearch::ProgressText() const {
+  return LabelProgress->text();
+}
 
 void TFormCellSearch::GreyClosedBooks(const std::vector<UnicodeString>& closed) {
   bool changed = false;
@@ -308,7 +316,8 @@ void TFormCellSearch::JumpToNeighbour(int step) {
   const int count = static_cast<int>(hits_.size());
   if (count == 0) return;
   const int current = ListHits->currentIndex().isValid() ? ListHits->currentIndex().row() : -1;
-  const int row = current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+  const int row =
+      current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
   JumpToRow(row);
 }
 

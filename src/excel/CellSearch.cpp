@@ -32,10 +32,16 @@ bool TakesVoicedMark(char16_t c) {
           ((c <= u'チ' && (c - u'カ') % 2 == 0) || (c >= u'ツ' && (c - u'ツ') % 2 == 0))) ||
          (c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0) || c == u'ウ';
 }
-bool TakesSemiVoicedMark(char16_t c) { return c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0; }
-char16_t Voiced(char16_t c) { return c == u'ウ' ? u'ヴ' : static_cast<char16_t>(c + 1); }
+bool TakesSemiVoicedMark(char16_t c) {
+  return c >= u'ハ' && c <= u'ホ' && (c - u'ハ') % 3 == 0;
+}
+char16_t Voiced(char16_t c) {
+  return c == u'ウ' ? u'ヴ' : static_cast<char16_t>(c + 1);
+}
 
-char16_t WideKana(char16_t narrow) { return kWideKana[narrow - kFirstNarrowKana]; }
+char16_t WideKana(char16_t narrow) {
+  return kWideKana[narrow - kFirstNarrowKana];
+}
 
 }  // namespace
 
@@ -341,18 +347,17 @@ CellSearch::Task CellSearch::Run() {
       }
       switch (found) {
         case Found::NoBook:
-          if (std::find(closedBooks_.begin(), closedBooks_.end(), place.book) ==
-              closedBooks_.end())
+          if (std::find(closedBooks_.begin(), closedBooks_.end(), place.book) == closedBooks_.end())
             closedBooks_.push_back(place.book);
           notes_.push_back(FormatS(u"ブック「%s」が閉じられたため、シート「%s」を飛ばしました。",
                                    {place.book, place.sheet}));
           break;
         case Found::NoSheet:
-          notes_.push_back(FormatS(u"シート「%s」が見つからないため、飛ばしました。", {place.sheet}));
+          notes_.push_back(
+              FormatS(u"シート「%s」が見つからないため、飛ばしました。", {place.sheet}));
           break;
         case Found::Sheet:
-          notes_.push_back(
-              FormatS(u"シート「%s」を飛ばしました。（%s）", {place.sheet, failure}));
+          notes_.push_back(FormatS(u"シート「%s」を飛ばしました。（%s）", {place.sheet, failure}));
           break;
       }
     }

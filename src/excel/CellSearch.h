@@ -26,7 +26,7 @@ struct CellSearchHit {
 
 // The Find arguments the application takes, in its own order; the constants are Excel's.
 namespace cellsearch {
-inline constexpr int kLookInValues = -4163;   // xlValues
+inline constexpr int kLookInValues = -4163;    // xlValues
 inline constexpr int kLookInFormulas = -4123;  // xlFormulas
 inline constexpr int kLookAtWhole = 1;         // xlWhole
 inline constexpr int kLookAtPart = 2;          // xlPart

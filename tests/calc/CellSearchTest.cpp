@@ -77,9 +77,8 @@ class CalcCellSearch : public testing::Test {
   }
 
   void Close(const UnicodeString& title) {
-    office_->Link()->Run([&] {
-      Reference<css::util::XCloseable>(Document(title), UNO_QUERY_THROW)->close(true);
-    });
+    office_->Link()->Run(
+        [&] { Reference<css::util::XCloseable>(Document(title), UNO_QUERY_THROW)->close(true); });
   }
 
   static std::string Where(const CellSearchHit& hit) {
@@ -122,7 +121,11 @@ TEST_F(CalcCellSearch, OptionsWidthsAndHiddenSheets) {
   const Case cases[] = {
       {"東京", false, false, false, {"S1!A1=東京都", "S3!C3=東京"}},
       {"東京", false, false, true, {"S3!C3=東京"}},
-      {"abc", false, false, false, {"S1!B1=ＡＢＣ", "S1!C1=abc", "S1!B2=Abc def", "S3!A4=abc１２３"}},
+      {"abc",
+       false,
+       false,
+       false,
+       {"S1!B1=ＡＢＣ", "S1!C1=abc", "S1!B2=Abc def", "S3!A4=abc１２３"}},
       {"abc", true, false, false, {"S1!C1=abc", "S3!A4=abc１２３"}},
       {"abc", false, true, false, {"S1!C1=abc", "S1!B2=Abc def", "S3!A4=abc１２３"}},
       {"abc", true, true, true, {"S1!C1=abc"}},

@@ -160,9 +160,9 @@ TEST_F(CellSearchFixture, VisibleSheetsInOrderWrapStopsAtTheFirstHitAndTopLeftGo
   auto search = Start("key");
   std::vector<size_t> told;
   search->OnHit = [&](size_t index) { told.push_back(index); };
-  EXPECT_EQ(Run(*search), (Strings{"A.xlsx!S1!R1C1=key 1", "A.xlsx!S1!R3C5=key 2",
-                                   "A.xlsx!S1!R9C2=a key", "A.xlsx!S3!R2C1=KEY",
-                                   "B.xlsx!T!R1048576C16384=key at the end"}));
+  EXPECT_EQ(Run(*search),
+            (Strings{"A.xlsx!S1!R1C1=key 1", "A.xlsx!S1!R3C5=key 2", "A.xlsx!S1!R9C2=a key",
+                     "A.xlsx!S3!R2C1=KEY", "B.xlsx!T!R1048576C16384=key at the end"}));
   // The application's order: A1 comes after the wrap and goes in front of its sheet.
   EXPECT_EQ(told, (std::vector<size_t>{0, 1, 0, 3, 4}));
   EXPECT_EQ(search->SheetCount(), 3);
@@ -175,10 +175,9 @@ TEST_F(CellSearchFixture, VisibleSheetsInOrderWrapStopsAtTheFirstHitAndTopLeftGo
   });
   ASSERT_NE(find, calls.end());
   EXPECT_EQ(*find, "Cells(A.xlsx!S1).Find(\"key\", <missing>, -4163, 2, 1, 1, 0, 0)");
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                          [](const std::string& c) {
-                            return c.rfind("Cells(A.xlsx!S1).FindNext(", 0) == 0;
-                          }),
+  EXPECT_EQ(std::count_if(
+                calls.begin(), calls.end(),
+                [](const std::string& c) { return c.rfind("Cells(A.xlsx!S1).FindNext(", 0) == 0; }),
             3);
 }
 

@@ -41,7 +41,8 @@ struct AutomationServer::Fault {
 };
 
 const char16_t* AutomationServer::BusyMessage() {
-  return u"Excelが操作を受け付けません。セルの編集やダイアログを終えてから、もう一度実行してください。";
+  return u"Excelが操作を受け付けません。セルの編集やダイアログを終えてから、もう一度実行してくださ"
+         u"い。";
 }
 
 void SheetModel::SetCell(int column, int row, const std::string& text) {
@@ -170,7 +171,9 @@ class RangeObject : public ServerObject {
   Variant Find(const SheetModel& sheet, const std::vector<Variant>& args, bool first) {
     namespace cs = cellsearch;
     if (kind_ != Kind::All) throw Exception(u"Range クラスの Find メソッドが失敗しました。");
-    auto arg = [&](size_t i) { return i < args.size() && !args[i].IsMissing() ? &args[i] : nullptr; };
+    auto arg = [&](size_t i) {
+      return i < args.size() && !args[i].IsMissing() ? &args[i] : nullptr;
+    };
     AutomationServer& s = *server_;
     if (first) {
       if (!arg(0)) throw Exception(u"引数の数が不正です。");

@@ -860,3 +860,36 @@ TEST_F(WineGuiTest, AKilledCopyDoesNotBlockTheNextStart) {
   EXPECT_TRUE(next.Running());
   EXPECT_TRUE(next.Close());
 }
+
+TEST_F(WineGuiTest, CellSearchFindsThroughComAndJumpsToAHit) {
+  Program program;
+  HWND main = nullptr;
+  StartServed(program, main, [](TConfig& config) {
+    config.SetCellSearchHotKey(true, 44);  // Ctrl+Alt+S
+  });
+  ASSERT_TRUE(main);
+  server.books[0].sheets[0].SetCell(2, 3, "key");
+  server.books[1].sheets[2].SetCell(1, 1, "a key");
+  server.books[2].sheets[0].SetCell(4, 9, "KEY");
+  server.ClearCalls();
+
+  Chord({VK_CONTROL, VK_MENU}, 'S');
+  ASSERT_TRUE(ServeUntil([&] { return program.Window(L"セルの検索") != nullptr; }));
+  Serve(500ms);
+  for (const WORD key : {'K', 'E', 'Y'}) Press(key);
+  Press(VK_RETURN);
+  // Every option went over COM, the left-out After as DISP_E_PARAMNOTFOUND.
+  EXPECT_TRUE(ServeUntil([&] { return Called("Cells(Budget.xlsx!Q1).FindNext(<object>)"); }))
+      << Calls();
+  EXPECT_TRUE(Called("Cells(売上.xlsx!表1).Find(\"key\", <missing>, -4163, 2, 1, 1, 0, 0)"))
+      << Calls();
+  Serve(500ms);
+
+  // The first hit is selected; F3 goes to the second and jumps there.
+  server.ClearCalls();
+  Press(VK_F3);
+  EXPECT_TRUE(ServeUntil([&] { return Called("Range(予定表.xlsx!三月!R1C1).Activate()"); }))
+      << Calls();
+  EXPECT_TRUE(Called("Worksheet(予定表.xlsx!三月).Activate()")) << Calls();
+  EXPECT_TRUE(program.Close());
+}

@@ -203,7 +203,8 @@ rtl::OUString WidthBlindPattern(const UnicodeString& text, bool whole) {
   auto literal = [](char16_t c) {
     static const char kHex[] = "0123456789ABCDEF";
     std::u16string out = u"\\x{";
-    for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<char16_t>(kHex[(c >> shift) & 15]);
+    for (int shift = 12; shift >= 0; shift -= 4)
+      out += static_cast<char16_t>(kHex[(c >> shift) & 15]);
     return out + u"}";
   };
   std::u16string pattern = whole ? u"^" : u"";
@@ -333,8 +334,7 @@ class UnoRange : public UnoObject {
       Reference<css::util::XSearchable> searchable = Query<css::util::XSearchable>(sheet_);
       Reference<css::util::XSearchDescriptor> descriptor =
           Must(searchable->createSearchDescriptor());
-      Reference<css::beans::XPropertySet> properties =
-          Query<css::beans::XPropertySet>(descriptor);
+      Reference<css::beans::XPropertySet> properties = Query<css::beans::XPropertySet>(descriptor);
       properties->setPropertyValue("SearchCaseSensitive", Any(matchCase));
       properties->setPropertyValue("SearchWords", Any(whole));
       properties->setPropertyValue("SearchType", Any(sal_Int16(values ? 1 : 0)));
@@ -357,7 +357,8 @@ class UnoRange : public UnoObject {
 
   Variant DoFindNext(const UnicodeString& name, const std::vector<Variant>& args) {
     if (kind_ != RangeKind::All || args.size() > 1 || !found_) ThrowBadArguments(name);
-    const CellAt after = !args.empty() && !args[0].IsMissing() ? AfterCell(name, args[0]) : CellAt(0, 0);
+    const CellAt after =
+        !args.empty() && !args[0].IsMissing() ? AfterCell(name, args[0]) : CellAt(0, 0);
     return Run([&] { return Next(after); });
   }
 
@@ -384,8 +385,8 @@ class UnoRange : public UnoObject {
 
   const Reference<css::table::XCellRange>& Range() {
     if (!range_.is() && cell_)
-      range_ = Must(sheet_->getCellRangeByPosition(cell_->second, cell_->first, cell_->second,
-                                                   cell_->first));
+      range_ = Must(
+          sheet_->getCellRangeByPosition(cell_->second, cell_->first, cell_->second, cell_->first));
     return range_;
   }
 
