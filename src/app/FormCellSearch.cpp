@@ -1,5 +1,4 @@
 #include "app/FormCellSearch.h"
-#include "app/NoConnection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,11 +18,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/Application.h"
 #include "app/Messages.h"
+#include "app/NoConnection.h"
 #include "app/QtText.h"
+#include "app/native/Topmost.h"
 #include "base/Exception.h"
 #include "bookmarks/CsvUtility.h"
 
@@ -146,7 +148,7 @@ TFormCellSearch::TFormCellSearch() : QWidget(nullptr, Qt::Window) {
 
 TFormCellSearch::~TFormCellSearch() = default;
 
-void TFormCellSearch::Open(QWidget* near) {
+void TFormCellSearch::Open(QWidget* near, bool onTop) {
   if (!isVisible()) {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen && near) screen = near->screen();
@@ -155,6 +157,13 @@ void TFormCellSearch::Open(QWidget* near) {
       const QRect area = screen->availableGeometry();
       move(area.center() - QPoint(width() / 2, height() / 2));
     }
+  }
+  // As the finder: set before it shows, and only on a change (X11 gives the window a new X
+  // window at its next show after each one).
+  if (!windowHandle()) create();
+  if (windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    kestrine::native::SetTopmost(this, onTop);
   }
   showNormal();
   raise();

@@ -37,7 +37,8 @@ class TFormCellSearch : public QWidget {
   QLabel* LabelProgress;
 
   // Shows the window in front on `screen` (or where it was), typing into the text box.
-  void Open(QWidget* near);
+  // `onTop`: over a main window that stays on top, this one must too, or it opens beneath it.
+  void Open(QWidget* near, bool onTop = false);
   // Starts a search with what the controls hold; nothing for an empty text.
   void StartSearch();
   // Stops a running search between two calls.

@@ -45,7 +45,7 @@ void TFormMain::ShowCellSearch() {
       ActivateInExcel(hit.book, hit.sheet, hit.column, hit.row);
     };
   }
-  CellSearchForm->Open(this);
+  CellSearchForm->Open(this, ActionViewStayOnTop->isChecked());
 }
 
 void TFormMain::WithdrawCellSearchHotKey() {
@@ -61,6 +61,8 @@ void TFormMain::UpdateCellSearchHotKey() {
   std::vector<int> others;
   if (Config.UseHotKey) others.push_back(Config.GetHotKeyCodeIndex());
   if (Config.GetFinderUseHotKey()) others.push_back(Config.GetFinderHotKeyCodeIndex());
+  if (BackHotKeyRegistered) others.push_back(Config.GetHistoryHotKeys().backIndex);
+  if (ForwardHotKeyRegistered) others.push_back(Config.GetHistoryHotKeys().forwardIndex);
   const THotKeyCode code = THotKeyCode::FromIndex(static_cast<unsigned>(index));
   using namespace kestrine::native;
   const unsigned modifiers =

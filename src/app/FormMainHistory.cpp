@@ -14,6 +14,7 @@
 #include "app/native/GlobalHotKey.h"
 #include "base/Exception.h"
 #include "excel/Excel.h"
+#include "hotkey/HotKeyClash.h"
 #include "hotkey/HotKeyCode.h"
 
 using kestrine::app::kHotKeyFailed;
@@ -125,12 +126,21 @@ void TFormMain::WithdrawHistoryHotKeys() {
 void TFormMain::UpdateHistoryHotKeys() {
   WithdrawHistoryHotKeys();
   const TConfig::THistoryHotKeys& keys = Config.GetHistoryHotKeys();
-  const auto registerKey = [this](int id, int index) {
+  // A file edited by hand may give one another hotkey's combination: the one registered
+  // first keeps it.
+  std::vector<int> others;
+  if (Config.UseHotKey) others.push_back(Config.GetHotKeyCodeIndex());
+  if (Config.GetFinderUseHotKey()) others.push_back(Config.GetFinderHotKeyCodeIndex());
+  const auto registerKey = [this, &others](int id, int index) {
     const THotKeyCode code = THotKeyCode::FromIndex(static_cast<unsigned>(index));
     using namespace kestrine::native;
     const unsigned modifiers =
         (code.Ctrl ? kModControl : 0u) | (code.Alt ? kModAlt : 0u) | (code.Shift ? kModShift : 0u);
-    if (HotKey->Register(id, modifiers, code.GetVirtualKeyCode())) return true;
+    if (!HotKeyClashes(index, others) &&
+        HotKey->Register(id, modifiers, code.GetVirtualKeyCode())) {
+      others.push_back(index);
+      return true;
+    }
     WarnAndShowStatus(QString::fromUtf16(kHotKeyFailed));
     return false;
   };
