@@ -18,6 +18,10 @@ inline const QString kApplicationTitle = QStringLiteral("Kestrine");
 // The platform's warning dialog: caption "警告", warning icon, the text, one button "OK".
 void ShowWarningBox(QWidget* parent, const QString& text);
 
+// The confirmation box: caption "確認", a question icon and the buttons はい, いいえ and
+// キャンセル; true for はい only.
+bool ShowConfirmationBox(QWidget* parent, const QString& text);
+
 // Tests put a recorder here; an empty function brings the real message box back.
 using WarningBoxFunction = std::function<void(QWidget* parent, const QString& text)>;
 WarningBoxFunction SetWarningBoxFunction(WarningBoxFunction function);

@@ -158,13 +158,7 @@ void TFormCellSearch::Open(QWidget* near, bool onTop) {
       move(area.center() - QPoint(width() / 2, height() / 2));
     }
   }
-  // As the finder: set before it shows, and only on a change (X11 gives the window a new X
-  // window at its next show after each one).
-  if (!windowHandle()) create();
-  if (windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
-    kestrine::native::SetTopmost(this, onTop);
-  }
+  kestrine::native::SetOwnWindowOnTop(this, onTop);
   showNormal();
   raise();
   activateWindow();

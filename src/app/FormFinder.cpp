@@ -214,14 +214,7 @@ void TFormFinder::Open(QScreen* screen, bool onTop) {
     const QSize size = isVisible() ? frameGeometry().size() : QSize(kWidth, kHeight);
     move(area.center() - QPoint(size.width() / 2, size.height() / 2));
   }
-  // Set before it shows, so it maps straight into its layer. Qt's own flag as well, or Qt's
-  // raising of a window of an inactive program on Windows would take the topmost state off.
-  // Only a change: on X11 each one gives the window a new X window at its next show.
-  if (!windowHandle()) create();
-  if (windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-    windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
-    kestrine::native::SetTopmost(this, onTop);
-  }
+  kestrine::native::SetOwnWindowOnTop(this, onTop);
   showNormal();
   raise();
   activateWindow();

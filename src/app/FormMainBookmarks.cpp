@@ -45,19 +45,6 @@ class TTreeMouseMoveFilter : public QObject {
   TFormMain* form_;
 };
 
-// Caption "確認", a question icon and the buttons はい, いいえ and キャンセル; true for はい only.
-bool Confirm(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::NoButton,
-                  parent);
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(cancel);
-  box.exec();
-  return box.clickedButton() == yes;
-}
-
 // Whether the point lies on the node's icon or label, not on the empty part of its row.
 bool OnItemProper(const QTreeWidget* tree, QTreeWidgetItem* node, const QPoint& pos) {
   QStyleOptionViewItem option;
@@ -184,8 +171,8 @@ void TFormMain::ActionBookmarkDeleteExecute() {
   QTreeWidgetItem* node = GetSelectedBookmarkNode();
   if (!node) return;
   const int index = BookmarkRoot()->indexOfChild(node);
-  if (!Confirm(this,
-               QStringLiteral("選択されているブックマークを削除します。\nよろしいですか？"))) {
+  if (!kestrine::app::ShowConfirmationBox(
+          this, QStringLiteral("選択されているブックマークを削除します。\nよろしいですか？"))) {
     return;
   }
   Config.Bookmarks.erase(Config.Bookmarks.begin() + index);

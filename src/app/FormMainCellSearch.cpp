@@ -64,12 +64,8 @@ void TFormMain::UpdateCellSearchHotKey() {
   if (BackHotKeyRegistered) others.push_back(Config.GetHistoryHotKeys().backIndex);
   if (ForwardHotKeyRegistered) others.push_back(Config.GetHistoryHotKeys().forwardIndex);
   const THotKeyCode code = THotKeyCode::FromIndex(static_cast<unsigned>(index));
-  using namespace kestrine::native;
-  const unsigned modifiers =
-      (code.Ctrl ? kModControl : 0u) | (code.Alt ? kModAlt : 0u) | (code.Shift ? kModShift : 0u);
   // A file edited by hand may give it another hotkey's combination: that one keeps it.
-  if (!HotKeyClashes(index, others) &&
-      HotKey->Register(kCellSearchHotKeyId, modifiers, code.GetVirtualKeyCode())) {
+  if (!HotKeyClashes(index, others) && HotKey->Register(kCellSearchHotKeyId, code)) {
     CellSearchHotKeyRegistered = true;
     return;
   }

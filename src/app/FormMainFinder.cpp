@@ -154,10 +154,7 @@ void TFormMain::UpdateFinderHotKey() {
   if (!Config.GetFinderUseHotKey()) return;
   const THotKeyCode code =
       THotKeyCode::FromIndex(static_cast<unsigned>(Config.GetFinderHotKeyCodeIndex()));
-  using namespace kestrine::native;
-  const unsigned modifiers =
-      (code.Ctrl ? kModControl : 0u) | (code.Alt ? kModAlt : 0u) | (code.Shift ? kModShift : 0u);
-  if (HotKey->Register(kFinderHotKeyId, modifiers, code.GetVirtualKeyCode())) {
+  if (HotKey->Register(kFinderHotKeyId, code)) {
     FinderHotKeyRegistered = true;
     return;
   }

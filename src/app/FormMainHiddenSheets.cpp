@@ -14,26 +14,10 @@
 
 using kestrine::app::ToQString;
 
-namespace {
-
-// Caption "確認", a question icon and the buttons はい, いいえ and キャンセル; true for はい only.
-bool ConfirmShowing(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::NoButton,
-                  parent);
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(cancel);
-  box.exec();
-  return box.clickedButton() == yes;
-}
-
-}  // namespace
-
 void TFormMain::ShowHiddenSheetAndJump(const UnicodeString& book, const UnicodeString& sheet) {
-  if (!ConfirmShowing(this, ToQString(kestrine::FormatS(
-                                u"シート「%s」は非表示です。表示して移動しますか？", {sheet}))))
+  if (!kestrine::app::ShowConfirmationBox(
+          this, ToQString(kestrine::FormatS(u"シート「%s」は非表示です。表示して移動しますか？",
+                                            {sheet}))))
     return;
   QString message;
   try {

@@ -29,18 +29,6 @@ const char16_t kPlacesSkipped[] = u"ブックまたはシートがなくなっ�
 const char16_t kNoBackPlace[] = u"戻る場所がありません。";
 const char16_t kNoForwardPlace[] = u"進む場所がありません。";
 
-bool ConfirmOpen(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("確認"), text, QMessageBox::NoButton,
-                  parent);
-  QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-  box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
-  box.setDefaultButton(yes);
-  box.setEscapeButton(cancel);
-  box.exec();
-  return box.clickedButton() == yes;
-}
-
 // A workbook never saved answers FullName with its bare name: no path.
 bool IsPath(const UnicodeString& fullName, const UnicodeString& name) {
   return !fullName.empty() && fullName != name;
@@ -133,11 +121,7 @@ void TFormMain::UpdateHistoryHotKeys() {
   if (Config.GetFinderUseHotKey()) others.push_back(Config.GetFinderHotKeyCodeIndex());
   const auto registerKey = [this, &others](int id, int index) {
     const THotKeyCode code = THotKeyCode::FromIndex(static_cast<unsigned>(index));
-    using namespace kestrine::native;
-    const unsigned modifiers =
-        (code.Ctrl ? kModControl : 0u) | (code.Alt ? kModAlt : 0u) | (code.Shift ? kModShift : 0u);
-    if (!HotKeyClashes(index, others) &&
-        HotKey->Register(id, modifiers, code.GetVirtualKeyCode())) {
+    if (!HotKeyClashes(index, others) && HotKey->Register(id, code)) {
       others.push_back(index);
       return true;
     }
@@ -169,8 +153,8 @@ void TFormMain::OpenClosedBookmark(int index) {
   if (path.empty()) return;
   {
     const TStayOnTopPause pause(*this);
-    if (!ConfirmOpen(this, ToQString(u"ブック「" + bookmark.BookName +
-                                     u"」は開かれていません。開きますか？")))
+    if (!kestrine::app::ShowConfirmationBox(this, ToQString(u"ブック「" + bookmark.BookName +
+                                                            u"」は開かれていません。開きますか？")))
       return;
   }
   QString message;

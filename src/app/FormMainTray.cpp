@@ -151,10 +151,7 @@ void TFormMain::RegisterHotKeyCode() {
   const THotKeyCode code =
       THotKeyCode::FromIndex(static_cast<unsigned>(Config.GetHotKeyCodeIndex()));
   HotKeyId = std::rand() % 100 + 1;
-  using namespace kestrine::native;
-  const unsigned modifiers =
-      (code.Ctrl ? kModControl : 0u) | (code.Alt ? kModAlt : 0u) | (code.Shift ? kModShift : 0u);
-  if (HotKey->Register(HotKeyId, modifiers, code.GetVirtualKeyCode())) {
+  if (HotKey->Register(HotKeyId, code)) {
     SetStatusText(ToQString(kHotKeyRegistered));
     return;
   }

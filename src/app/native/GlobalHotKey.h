@@ -5,6 +5,8 @@
 #include <QObject>
 #include <memory>
 
+#include "hotkey/HotKeyCode.h"
+
 class QWidget;
 
 namespace kestrine::native {
@@ -37,6 +39,13 @@ class GlobalHotKey : public QObject {
   // False when the combination is taken (by another program or another id), the key or a
   // flag is unknown, or the session offers no global keys (Wayland, no X server).
   bool Register(int id, unsigned modifiers, int virtualKey);
+  // The same for one of the table's combinations.
+  bool Register(int id, const THotKeyCode& code) {
+    return Register(
+        id,
+        (code.Ctrl ? kModControl : 0u) | (code.Alt ? kModAlt : 0u) | (code.Shift ? kModShift : 0u),
+        code.GetVirtualKeyCode());
+  }
   // Nothing happens for an id that is not registered.
   void Unregister(int id);
 
