@@ -25,11 +25,17 @@ cmake --build "$build" -j"$jobs" --target kestrine_installer || true
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Both programs as shipped, without debug information: Wine maps the whole image at start, and
+# kestrine.exe's debug information is larger than the minimal window's by some 30 MB.
+strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+"${strip:-x86_64-w64-mingw32-strip}" -o "$work/kestrine.exe" "$build/src/app/kestrine.exe"
+"${strip:-x86_64-w64-mingw32-strip}" -o "$work/minimal_window.exe" \
+  "$build/bench/win/kestrine_bench_minimal_window.exe"
 cat >"$work/scenario.sh" <<SCENARIO
 wine '$build/tests/winegui/kestrine_com_server.exe' --demo >/dev/null 2>&1 &
 sleep 3
-wine '$build/bench/win/kestrine_bench_startup.exe' '$build/src/app/kestrine.exe' \
-  '$build/bench/win/kestrine_bench_minimal_window.exe' $runs
+wine '$build/bench/win/kestrine_bench_startup.exe' '$work/kestrine.exe' \
+  '$work/minimal_window.exe' $runs
 SCENARIO
 KESTRINE_WINE_BUILD=$build KESTRINE_WINE_LOCALE=ja cmake/wine-gui-run.sh "$work/scenario.sh"
 
