@@ -1,5 +1,6 @@
 // The finder's own hotkey on a real X server: it brings the finder up in front of another
-// program, with the keyboard in its box, also while the main window is in the tray.
+// program, with the keyboard in its box, also while the main window is in the tray. The cell
+// search window comes up the same way over a main window that stays on top.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "app/FormCellSearch.h"
 #include "app/FormFinder.h"
 #include "settings/FormConfigGeneral.h"
 #include "support/ChildProcess.h"
@@ -161,6 +163,44 @@ TEST_F(FinderHotKeyTest, ComesUpOverAMainWindowThatStaysOnTop) {
   ASSERT_TRUE(WaitFor(3000, [&] { return FinderHasTheKeyboard(); }));
   EXPECT_FALSE(Above(FinderWindow()));
   EXPECT_TRUE(StackedAbove(FinderWindow(), main));
+  EXPECT_THAT(warnings.boxes, IsEmpty());
+}
+
+// As the finder: without stay-on-top of its own the cell search opens beneath the main window.
+TEST_F(FinderHotKeyTest, TheCellSearchComesUpOverAMainWindowThatStaysOnTop) {
+  WriteConfig([](TConfig& config) { config.ShowStayOnTop = true; });
+  server.AddBook("A.xlsx", {"Sales"});
+  server.Register();
+  StartForm();
+  const std::string main = Hex(form->winId());
+  ASSERT_TRUE(WaitFor(3000, [&] { return Above(main); }));
+  const auto hasTheKeyboard = [&] {
+    const TFormCellSearch* search = form->GetCellSearch();
+    return search && search->isVisible() && search->isActiveWindow() &&
+           search->EditText->hasFocus() && IsActive(Hex(search->windowHandle()->winId()));
+  };
+
+  for (const bool onTop : {true, false}) {
+    SCOPED_TRACE(onTop ? "stays on top" : "ordinary");
+    RunCommand("xdotool windowactivate --sync " + main + " key ctrl+shift+f");
+    ASSERT_TRUE(WaitFor(3000, hasTheKeyboard)) << RunCommand("xprop -root _NET_ACTIVE_WINDOW");
+    TFormCellSearch& search = *form->GetCellSearch();
+    const std::string window = Hex(search.windowHandle()->winId());
+    EXPECT_TRUE(WaitFor(3000, [&] { return StackedAbove(window, main); }))
+        << RunCommand("xprop -root _NET_CLIENT_LIST_STACKING") << "cell search " << window;
+    EXPECT_EQ(Above(window), onTop);
+    RunCommand("xdotool type --delay 30 abc");
+    EXPECT_TRUE(WaitFor(2000, [&] { return Q8(search.EditText->text()) == "abc"; }))
+        << Q8(search.EditText->text());
+    RunCommand("xdotool key Escape");
+    ASSERT_TRUE(WaitFor(2000, [&] { return !search.isVisible(); }));
+    EXPECT_EQ(form->ActionViewStayOnTop->isChecked(), onTop);
+    EXPECT_EQ(Above(main), onTop);
+    if (onTop) {
+      form->ActionViewStayOnTop->trigger();
+      ASSERT_TRUE(WaitFor(3000, [&] { return !Above(main); }));
+    }
+  }
   EXPECT_THAT(warnings.boxes, IsEmpty());
 }
 
