@@ -1,5 +1,6 @@
 // The finder's own hotkey on a real X server: it brings the finder up in front of another
-// program, with the keyboard in its box, also while the main window is in the tray.
+// program, with the keyboard in its box, also while the main window is in the tray. The cell
+// search window comes up the same way over a main window that stays on top.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "app/FormCellSearch.h"
 #include "app/FormFinder.h"
 #include "settings/FormConfigGeneral.h"
 #include "support/ChildProcess.h"
@@ -162,6 +164,97 @@ TEST_F(FinderHotKeyTest, ComesUpOverAMainWindowThatStaysOnTop) {
   EXPECT_FALSE(Above(FinderWindow()));
   EXPECT_TRUE(StackedAbove(FinderWindow(), main));
   EXPECT_THAT(warnings.boxes, IsEmpty());
+}
+
+// As the finder: without stay-on-top of its own the cell search opens beneath the main window.
+TEST_F(FinderHotKeyTest, TheCellSearchComesUpOverAMainWindowThatStaysOnTop) {
+  WriteConfig([](TConfig& config) { config.ShowStayOnTop = true; });
+  server.AddBook("A.xlsx", {"Sales"});
+  server.Register();
+  StartForm();
+  const std::string main = Hex(form->winId());
+  ASSERT_TRUE(WaitFor(3000, [&] { return Above(main); }));
+  const auto hasTheKeyboard = [&] {
+    const TFormCellSearch* search = form->GetCellSearch();
+    return search && search->isVisible() && search->isActiveWindow() &&
+           search->EditText->hasFocus() && IsActive(Hex(search->windowHandle()->winId()));
+  };
+
+  for (const bool onTop : {true, false}) {
+    SCOPED_TRACE(onTop ? "stays on top" : "ordinary");
+    RunCommand("xdotool windowactivate --sync " + main + " key ctrl+shift+f");
+    ASSERT_TRUE(WaitFor(3000, hasTheKeyboard)) << RunCommand("xprop -root _NET_ACTIVE_WINDOW");
+    TFormCellSearch& search = *form->GetCellSearch();
+    const std::string window = Hex(search.windowHandle()->winId());
+    EXPECT_TRUE(WaitFor(3000, [&] { return StackedAbove(window, main); }))
+        << RunCommand("xprop -root _NET_CLIENT_LIST_STACKING") << "cell search " << window;
+    EXPECT_EQ(Above(window), onTop);
+    RunCommand("xdotool type --delay 30 abc");
+    EXPECT_TRUE(WaitFor(2000, [&] { return Q8(search.EditText->text()) == "abc"; }))
+        << Q8(search.EditText->text());
+    RunCommand("xdotool key Escape");
+    ASSERT_TRUE(WaitFor(2000, [&] { return !search.isVisible(); }));
+    EXPECT_EQ(form->ActionViewStayOnTop->isChecked(), onTop);
+    EXPECT_EQ(Above(main), onTop);
+    if (onTop) {
+      form->ActionViewStayOnTop->trigger();
+      ASSERT_TRUE(WaitFor(3000, [&] { return !Above(main); }));
+    }
+  }
+  EXPECT_THAT(warnings.boxes, IsEmpty());
+}
+
+// A file edited by hand may give two hotkeys one combination: the one registered first keeps
+// it, the other only warns.
+TEST_F(FinderHotKeyTest, OfTwoHotKeysOnOneCombinationTheFirstRegisteredKeepsIt) {
+  constexpr int kCtrlAltB = 27;
+  struct Case {
+    const char* name;
+    int main, finder, back, forward, cellSearch;  // -1: off
+    const char* keys;
+    const char* keeps;
+  };
+  const Case cases[] = {
+      {"back on the main hotkey's", kCtrlAltA, -1, kCtrlAltA, -1, -1, "ctrl+alt+a", "main"},
+      {"forward on the finder's", -1, kCtrlAltF, -1, kCtrlAltF, -1, "ctrl+alt+f", "finder"},
+      {"forward on back's", -1, -1, kCtrlAltB, kCtrlAltB, -1, "ctrl+alt+b", "back"},
+      {"the cell search on back's", -1, -1, kCtrlAltB, -1, kCtrlAltB, "ctrl+alt+b", "back"},
+      {"the cell search on the main hotkey's", kCtrlAltA, -1, -1, -1, kCtrlAltA, "ctrl+alt+a",
+       "main"},
+  };
+  server.AddBook("A.xlsx", {"Sales"});
+  server.Register();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.reset();  // its grabs go before the next window takes its own, its settings first
+    WriteConfig([&](TConfig& config) {
+      config.UseHotKey = c.main >= 0;
+      if (c.main >= 0) config.SetHotKeyCodeIndex(c.main);
+      config.SetFinderHotKey(c.finder >= 0, std::max(c.finder, 0));
+      config.SetHistoryHotKeys(
+          {c.back >= 0, std::max(c.back, 0), c.forward >= 0, std::max(c.forward, 0)});
+      config.SetCellSearchHotKey(c.cellSearch >= 0, std::max(c.cellSearch, 0));
+    });
+    warnings.boxes.clear();
+    StartForm();
+    EXPECT_THAT(warnings.Texts(),
+                testing::ElementsAre("ホットキーのシステムへの登録に失敗しました。"));
+
+    RunCommand(std::string("xdotool key ") + c.keys);
+    const auto acted = [&](const std::string& who) {
+      if (who == "main") return form->PopupMenuTrayIcon->isVisible();
+      if (who == "finder") return form->GetFinder() && Finder().isVisible();
+      if (who == "back") return Q8(form->GetStatusText()) == "戻る場所がありません。";
+      return form->GetCellSearch() && form->GetCellSearch()->isVisible();
+    };
+    EXPECT_TRUE(WaitFor(3000, [&] { return acted(c.keeps); })) << Q8(form->GetStatusText());
+    RunFor(200);
+    for (const char* other : {"main", "finder", "back", "cell search"}) {
+      if (std::string(other) == c.keeps) continue;
+      EXPECT_FALSE(acted(other)) << other;
+    }
+    form->PopupMenuTrayIcon->hide();
+  }
 }
 
 TEST_F(FinderHotKeyTest, TheTwoHotKeysSwapTheirCombinationsInOneGo) {
