@@ -59,21 +59,30 @@ std::vector<Reference<css::sheet::XSpreadsheetDocument>> Documents(
   return documents;
 }
 
-// Every sheet full: "行r列c", and "鍵" in one cell of every hundred.
-void Fill(kestrine::calc::Office& office, int documents, int sheets, int rows, int columns) {
+// Every sheet full: "行r列c", and "鍵" in one cell of every hundred. A block of rows per call:
+// a whole sheet of Japanese text in one setDataArray can outlast the connection's ten-second
+// watchdog on a loaded machine. Returns the longest of those calls in ms.
+double Fill(kestrine::calc::Office& office, int documents, int sheets, int rows, int columns) {
+  constexpr int kRowsPerCall = 10;
   for (int d = 0; d < documents; ++d) office.OpenNewSpreadsheet(sheets);
   auto link = office.Link();
-  // One sheet per call: the connection's watchdog ends a call that takes ten seconds.
+  double longest = 0;
   for (const auto& document : link->Run([&] { return Documents(*link); })) {
-    link->Run([&] {
-      Reference<css::container::XIndexAccess> all(document->getSheets(), UNO_QUERY_THROW);
-      for (sal_Int32 s = 0; s < all->getCount(); ++s) {
-        Reference<css::sheet::XSpreadsheet> sheet(all->getByIndex(s), UNO_QUERY_THROW);
-        Sequence<Sequence<Any>> data(rows);
+    const auto all = link->Run([&] {
+      return Reference<css::container::XIndexAccess>(document->getSheets(), UNO_QUERY_THROW);
+    });
+    const sal_Int32 count = link->Run([&] { return all->getCount(); });
+    for (sal_Int32 s = 0; s < count; ++s) {
+      const auto sheet = link->Run(
+          [&] { return Reference<css::sheet::XSpreadsheet>(all->getByIndex(s), UNO_QUERY_THROW); });
+      for (int top = 0; top < rows; top += kRowsPerCall) {
+        const int n = std::min(kRowsPerCall, rows - top);
+        Sequence<Sequence<Any>> data(n);
         auto* rowData = data.getArray();
-        for (int r = 0; r < rows; ++r) {
-          rowData[r].realloc(columns);
-          auto* cells = rowData[r].getArray();
+        for (int i = 0; i < n; ++i) {
+          const int r = top + i;
+          rowData[i].realloc(columns);
+          auto* cells = rowData[i].getArray();
           for (int c = 0; c < columns; ++c) {
             // UTF-16 literals: a char literal would reach the office as Latin-1 bytes.
             rtl::OUString text = kestrine::uno::ToOUString(u"行") + rtl::OUString::number(r) +
@@ -82,12 +91,17 @@ void Fill(kestrine::calc::Office& office, int documents, int sheets, int rows, i
             cells[c] <<= text;
           }
         }
-        Reference<css::sheet::XCellRangeData>(
-            sheet->getCellRangeByPosition(0, 0, columns - 1, rows - 1), UNO_QUERY_THROW)
-            ->setDataArray(data);
+        const auto call = Clock::now();
+        link->Run([&] {
+          Reference<css::sheet::XCellRangeData>(
+              sheet->getCellRangeByPosition(0, top, columns - 1, top + n - 1), UNO_QUERY_THROW)
+              ->setDataArray(data);
+        });
+        longest = std::max(longest, Ms(Clock::now() - call));
       }
-    });
+    }
   }
+  return longest;
 }
 
 struct Minimal {
@@ -99,16 +113,20 @@ struct Minimal {
 Minimal MinimalSearch(kestrine::uno::Connection& link, const rtl::OUString& what) {
   Minimal result;
   const auto start = Clock::now();
-  // One document per call, under the connection's watchdog.
+  // One sheet per call, under the connection's watchdog: a document's ten sheets with every
+  // hit's text read back can outlast it on a loaded machine.
   for (const auto& document : link.Run([&] { return Documents(link); })) {
-    link.Run([&] {
-      Reference<css::container::XIndexAccess> all(document->getSheets(), UNO_QUERY_THROW);
-      for (sal_Int32 s = 0; s < all->getCount(); ++s) {
+    const auto all = link.Run([&] {
+      return Reference<css::container::XIndexAccess>(document->getSheets(), UNO_QUERY_THROW);
+    });
+    const sal_Int32 count = link.Run([&] { return all->getCount(); });
+    for (sal_Int32 s = 0; s < count; ++s) {
+      link.Run([&] {
         Reference<css::sheet::XSpreadsheet> sheet(all->getByIndex(s), UNO_QUERY_THROW);
         bool visible = true;
         Reference<css::beans::XPropertySet>(sheet, UNO_QUERY_THROW)
             ->getPropertyValue("IsVisible") >>= visible;
-        if (!visible) continue;
+        if (!visible) return;
         Reference<css::util::XSearchable> searchable(sheet, UNO_QUERY_THROW);
         auto descriptor = searchable->createSearchDescriptor();
         Reference<css::beans::XPropertySet> p(descriptor, UNO_QUERY_THROW);
@@ -121,7 +139,7 @@ Minimal MinimalSearch(kestrine::uno::Connection& link, const rtl::OUString& what
         const auto call = Clock::now();
         auto found = searchable->findAll(descriptor);
         result.longestFindAllMs = std::max(result.longestFindAllMs, Ms(Clock::now() - call));
-        if (!found.is()) continue;
+        if (!found.is()) return;
         for (const auto& a :
              Reference<css::sheet::XSheetCellRanges>(found, UNO_QUERY_THROW)->getRangeAddresses()) {
           for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r) {
@@ -132,8 +150,8 @@ Minimal MinimalSearch(kestrine::uno::Connection& link, const rtl::OUString& what
             }
           }
         }
-      }
-    });
+      });
+    }
   }
   result.ms = Ms(Clock::now() - start);
   return result;
@@ -231,9 +249,12 @@ int main(int argc, char** argv) {
     return saved ? 0 : 1;
   }
 
-  Fill(office, kDocuments, kSheets, kRows, kColumns);
+  const auto fillStart = Clock::now();
+  const double longestFillMs = Fill(office, kDocuments, kSheets, kRows, kColumns);
   const int cells = kDocuments * kSheets * kRows * kColumns;
-  std::printf("%d documents x %d sheets x %d cells\n", kDocuments, kSheets, kRows * kColumns);
+  std::printf("%d documents x %d sheets x %d cells, filled in %.0f ms (longest call %.0f ms)\n",
+              kDocuments, kSheets, kRows * kColumns, Ms(Clock::now() - fillStart), longestFillMs);
+  std::fflush(stdout);
   std::vector<double> ratios;
   for (int round = 0; round < 3; ++round) {
     const Minimal minimal = MinimalSearch(*office.Link(), kestrine::uno::ToOUString(u"鍵"));
