@@ -694,6 +694,9 @@ TEST_F(WineGuiTest, CancelledLogOffLeavesLaterSavesAsLoaded) {
   Serve(500ms);
   Press(VK_RETURN);
   ASSERT_TRUE(ServeUntil([&] { return !program.Window(L"ブックマーク編集"); }, 10s));
+  // The command goes on after the dialog (it asks for the workbook's path, then saves) and
+  // ends by putting stay-on-top back.
+  EXPECT_TRUE(ServeUntil([&] { return IsTopmost(main); }, 10s));
   {
     TConfig config;
     config.Load(TConfig::GetFileName());
@@ -702,7 +705,6 @@ TEST_F(WineGuiTest, CancelledLogOffLeavesLaterSavesAsLoaded) {
     EXPECT_EQ(config.WindowPosition.Left, 40);
     EXPECT_EQ(config.WindowPosition.Top, 30);
   }
-  EXPECT_TRUE(IsTopmost(main));
   EXPECT_TRUE(program.Close());
 }
 
