@@ -14,7 +14,7 @@
 #include "hotkey/HotKeyClash.h"
 #include "hotkey/HotKeyCode.h"
 #include "settings/Config.h"
-#include "settings/StartAtLoginGroup.h"
+#include "app/StartAtLoginGroup.h"
 
 using kestrine::app::ToQString;
 

@@ -12,7 +12,7 @@
 #include "WarningBoxes.h"
 #include "settings/Config.h"
 #include "settings/FormConfigGeneral.h"
-#include "settings/StartAtLoginGroup.h"
+#include "app/StartAtLoginGroup.h"
 
 namespace kestrine::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/StartAtLogin.h"
 #include "settings/FormConfigGeneral.h"
-#include "settings/StartAtLoginGroup.h"
+#include "app/StartAtLoginGroup.h"
 #include "support/TestHelpers.h"
 
 namespace kestrine::test {

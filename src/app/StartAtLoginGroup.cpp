@@ -1,4 +1,4 @@
-#include "settings/StartAtLoginGroup.h"
+#include "app/StartAtLoginGroup.h"
 
 #include <QCheckBox>
 
