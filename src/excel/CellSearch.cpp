@@ -186,6 +186,19 @@ CellSearch::Task CellSearch::Run() {
           }
         }
         for (Excel::TWorkbook& book : books) {
+          // As the reload: a workbook with no window shown is not listed, so not searched.
+          Excel::TWindows windows = book.Windows();
+          co_yield 0;
+          const int windowCount = windows.Count();
+          co_yield 0;
+          bool shown = false;
+          for (int w = 1; w <= windowCount && !shown; ++w) {
+            Excel::TWindow window = windows.Item(w);
+            co_yield 0;
+            shown = window.Visible() != 0;
+            co_yield 0;
+          }
+          if (!shown) continue;
           const UnicodeString bookName = book.Name();
           co_yield 0;
           Excel::TWorksheets sheets = book.WorkSheets();

@@ -156,6 +156,10 @@ TEST_F(CellSearchFixture, VisibleSheetsInOrderWrapStopsAtTheFirstHitAndTopLeftGo
   server.AddBook("B.xlsx", {"T"}).sheets[0].SetCell(16384, 1048576, "key at the end");
   server.AddBook("C.xlsx", {"VeryHidden"}).sheets[0].visible = 2;
   server.books[2].sheets[0].SetCell(1, 1, "key");
+  // Every window hidden, as the personal macro workbook: not listed, not searched.
+  BookModel& personal = server.AddBook("PERSONAL.XLSB", {"S"});
+  personal.windows = {false};
+  personal.sheets[0].SetCell(1, 1, "key");
 
   auto search = Start("key");
   std::vector<size_t> told;
