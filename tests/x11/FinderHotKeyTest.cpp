@@ -105,6 +105,8 @@ TEST_F(FinderHotKeyTest, OpensInFrontOfAnotherProgramAndFromTheTray) {
   const std::string otherWindow = ActivateOther();
   ASSERT_TRUE(WaitFor(3000, [&] { return IsActive(otherWindow); })) << otherWindow;
 
+  // The window manager settles the new window first: a key it grabs meanwhile is no hotkey.
+  RunFor(300);
   RunCommand("xdotool mousemove 200 150 key ctrl+alt+f");
   ASSERT_TRUE(WaitFor(3000, [&] { return FinderHasTheKeyboard(); }));
   // Centred on the pointer's screen.

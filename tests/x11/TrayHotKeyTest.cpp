@@ -82,8 +82,23 @@ void TrayHotKeyTest::Scenario() {
   }));
 
   // The menu opens at the pointer, and a sheet entry jumps; the window stays in the tray.
+  // The window manager is still busy with the new window for a moment: a key it has grabbed
+  // meanwhile never reaches a passive grab, as with any hotkey, so a press that opened nothing
+  // at all is made once more. A menu that opened and closed again is a failure.
+  int shown = 0, hidden = 0;
+  const auto countShown =
+      QObject::connect(form->PopupMenuTrayIcon, &QMenu::aboutToShow, [&] { ++shown; });
+  const auto countHidden =
+      QObject::connect(form->PopupMenuTrayIcon, &QMenu::aboutToHide, [&] { ++hidden; });
+  RunFor(300);
   RunCommand("xdotool mousemove 300 200 key ctrl+alt+a");
-  ASSERT_TRUE(WaitFor(3000, [&] { return MenuOpen(); }));
+  if (!WaitFor(3000, [&] { return MenuOpen(); }) && shown == 0)
+    RunCommand("xdotool key ctrl+alt+a");
+  ASSERT_TRUE(WaitFor(3000, [&] { return MenuOpen(); }))
+      << "menu shown " << shown << " times, hidden " << hidden << " times";
+  EXPECT_EQ(shown, 1);
+  QObject::disconnect(countShown);
+  QObject::disconnect(countHidden);
   EXPECT_EQ(form->PopupMenuTrayIcon->pos(), QPoint(300, 200));
   ChooseSheet("1", "2");
   ASSERT_TRUE(WaitFor(3000, [&] { return server.bringToFrontCount == 1; }));
