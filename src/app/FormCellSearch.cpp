@@ -37,6 +37,7 @@ const char16_t kTitle[] = u"セルの検索";
 constexpr int kWidth = 560, kHeight = 420;
 // One slice of steps keeps the event loop this long at most, plus the call it is in.
 constexpr qint64 kSliceNs = 8'000'000;
+constexpr qint64 kRowsShownEveryMs = 100;
 // What a row shows of a cell's text.
 constexpr int kShownLength = 80;
 
@@ -171,6 +172,8 @@ void TFormCellSearch::StartSearch() {
   StopSearch();
   ListHits->clear();
   hits_.clear();
+  pendingRows_.clear();
+  sinceRowsShown_.start();
   closedBooks_.clear();
   notesShown_ = 0;
   note_.clear();
@@ -207,6 +210,7 @@ void TFormCellSearch::RunSlice() {
   slice.start();
   bool more = true;
   while (more && slice.nsecsElapsed() < kSliceNs) more = search_->Step();
+  if (!more || sinceRowsShown_.elapsed() >= kRowsShownEveryMs) ShowPendingRows();
   longestSliceNs_ = std::max(longestSliceNs_, slice.nsecsElapsed());
   const auto& notes = search_->Notes();
   if (notes.size() > notesShown_) {
@@ -246,16 +250,43 @@ void TFormCellSearch::RunSlice() {
 }
 
 void TFormCellSearch::AddRow(size_t index) {
-  const CellSearchHit& hit = search_->Hits()[index];
-  hits_.insert(hits_.begin() + static_cast<std::ptrdiff_t>(index), hit);
-  auto* item = new QTreeWidgetItem(QStringList{ToQString(hit.book), ToQString(hit.sheet),
-                                               CellName(hit.column, hit.row), Shortened(hit.text)});
-  ListHits->insertTopLevelItem(static_cast<int>(index), item);
-  if (index == 0 && hits_.size() == 1) ListHits->setCurrentItem(item);
+  pendingRows_.emplace_back(index, search_->Hits()[index]);
+}
+
+void TFormCellSearch::ShowPendingRows() {
+  sinceRowsShown_.start();
+  if (pendingRows_.empty()) return;
+  const bool wasEmpty = hits_.empty();
+  const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
+  // Rows that follow each other at the end go in together: one change of the list, not one each.
+  QList<QTreeWidgetItem*> appended;
+  auto append = [&] {
+    ListHits->addTopLevelItems(appended);
+    appended.clear();
+  };
+  for (auto& [index, hit] : pendingRows_) {
+    auto* item =
+        new QTreeWidgetItem(QStringList{ToQString(hit.book), ToQString(hit.sheet),
+                                        CellName(hit.column, hit.row), Shortened(hit.text)});
+    if (closedBooks_.count(hit.book) > 0)
+      for (int c = 0; c < ListHits->columnCount(); ++c) item->setForeground(c, grey);
+    const bool atEnd = index == hits_.size();
+    hits_.insert(hits_.begin() + static_cast<std::ptrdiff_t>(index), std::move(hit));
+    if (atEnd) {
+      appended.append(item);
+      continue;
+    }
+    append();
+    ListHits->insertTopLevelItem(static_cast<int>(index), item);
+  }
+  append();
+  pendingRows_.clear();
+  if (wasEmpty) ListHits->setCurrentItem(ListHits->topLevelItem(0));
 }
 
 void TFormCellSearch::Finish(const QString& text, bool warn) {
   stepper_->stop();
+  ShowPendingRows();
   const size_t skipped = search_ ? search_->Notes().size() : 0;
   search_.reset();
   ButtonStop->setEnabled(false);

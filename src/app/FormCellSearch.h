@@ -1,6 +1,7 @@
 #pragma once
 // The cell search window: cell contents across the open workbooks through the application's
 // own Find, run in steps from the event loop, hits listed as they come.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -68,6 +69,7 @@ class TFormCellSearch : public QWidget {
  private:
   void RunSlice();
   void AddRow(size_t index);
+  void ShowPendingRows();
   void Finish(const QString& text, bool warn);
   void SetProgress(const QString& text);
   void GreyClosedBooks(const std::vector<UnicodeString>& closed);
@@ -75,6 +77,10 @@ class TFormCellSearch : public QWidget {
 
   std::unique_ptr<CellSearch> search_;
   std::vector<CellSearchHit> hits_;
+  // Hits found but not listed yet, with the row each takes: the list is drawn anew after
+  // every change, so rows are added a few times a second, not after every slice.
+  std::vector<std::pair<size_t, CellSearchHit>> pendingRows_;
+  QElapsedTimer sinceRowsShown_;
   std::set<UnicodeString> closedBooks_;
   QTimer* stepper_;
   qint64 longestSliceNs_ = 0;

@@ -1,6 +1,7 @@
 #include "excel/CellSearch.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "base/Exception.h"
@@ -249,17 +250,31 @@ CellSearch::Task CellSearch::Run() {
     }
 
     const std::vector<Variant> arguments = cellsearch::FindArguments(options_);
+    // A workbook is looked up by name once for all its sheets: on Calc that lookup reads every
+    // document's title. Its name is read again for each sheet, so one closed or saved under
+    // another name since is still skipped.
+    std::optional<Excel::TWorkbook> current;
     for (size_t i = 0; i < sheets_.size(); ++i) {
       sheetNumber_ = static_cast<int>(i) + 1;
       const Place place = sheets_[i];
       UnicodeString failure;
       bool busy = false;
       try {
-        Excel::TWorkbooks books = excel_->Workbooks();
-        co_yield 0;
-        Excel::TWorkbook book = books.Item(place.book);
-        co_yield 0;
-        Excel::TWorksheets sheets = book.WorkSheets();
+        if (!current || sheets_[i - 1].book != place.book) {
+          current.reset();
+          Excel::TWorkbooks books = excel_->Workbooks();
+          co_yield 0;
+          current = books.Item(place.book);
+          co_yield 0;
+        } else {
+          const bool same = current->Name() == place.book;
+          co_yield 0;
+          if (!same) {
+            current.reset();
+            throw Exception(FormatS(u"ブック「%s」は開かれていません。", {place.book}));
+          }
+        }
+        Excel::TWorksheets sheets = current->WorkSheets();
         co_yield 0;
         Excel::TWorksheet sheet = sheets.Item(place.sheet);
         co_yield 0;
@@ -305,6 +320,7 @@ CellSearch::Task CellSearch::Run() {
         failure = e.Message();
       }
       if (failure.empty()) continue;
+      current.reset();
       if (busy) {
         Fail(failure);
         co_return;

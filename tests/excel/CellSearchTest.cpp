@@ -243,6 +243,35 @@ TEST_F(CellSearchFixture, ClosedBookAndRenamedSheetAreSkippedWithANote) {
   EXPECT_EQ(search->ClosedBooks(), (std::vector<UnicodeString>{u"B.xlsx"}));
 }
 
+// A workbook is looked up once for all its sheets: one closed or saved under another name
+// between two of its sheets must still be noticed.
+TEST_F(CellSearchFixture, ABookGoneBetweenTwoOfItsSheetsSkipsTheRest) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "saved under another name" : "closed");
+    server.books.clear();
+    server.AddBook("A.xlsx", {"S1", "S2", "S3"});
+    server.AddBook("B.xlsx", {"T"});
+    for (auto& book : server.books)
+      for (auto& sheet : book.sheets) sheet.SetCell(1, 2, "x");
+    auto search = Start("x");
+    bool changed = false;
+    const Strings hits = Run(*search, [&](int) {
+      if (!changed && search->SheetNumber() == 2) {
+        if (renamed) {
+          server.books[0].name = u"A2.xlsx";
+        } else {
+          server.books.erase(server.books.begin());
+        }
+        changed = true;
+      }
+    });
+    EXPECT_EQ(hits, (Strings{"A.xlsx!S1!R2C1=x", "B.xlsx!T!R2C1=x"}));
+    EXPECT_EQ(Notes(*search),
+              (Strings{"ブック「A.xlsx」が閉じられたため、シート「S2」を飛ばしました。",
+                       "ブック「A.xlsx」が閉じられたため、シート「S3」を飛ばしました。"}));
+  }
+}
+
 TEST_F(CellSearchFixture, AFailureOnALiveSheetSkipsItWithTheMessage) {
   server.AddBook("A.xlsx", {"S1", "S2"});
   for (auto& sheet : server.books[0].sheets) sheet.SetCell(1, 2, "x");
