@@ -132,6 +132,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
                             &QAbstractEventDispatcher::aboutToBlock, this, [this] {
                               if (!isVisible() || !windowHandle() || !windowHandle()->isExposed())
                                 return;
+                              emit FirstIdleStarted();
                               try {
                                 FirstIdle();
                               } catch (...) {

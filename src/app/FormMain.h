@@ -98,6 +98,9 @@ class TFormMain : public QMainWindow {
   bool FirstIdleDone() const { return !idleConnection_; }
 
  signals:
+  // Around the first idle pass: the window is up and the queue has run empty; then its work
+  // (hotkeys, bookmarks, the first reload) is done.
+  void FirstIdleStarted();
   void FirstIdleFinished();
 
  protected:

@@ -58,8 +58,11 @@ int main(int argc, char** argv) {
     kestrine::native::OnTerminationRequest(&FormMain, [&FormMain] { FormMain.close(); });
     kestrine::app::ServeLaterStarts(guard.instance.get(), &FormMain,
                                     [&FormMain] { FormMain.ActionTrayIconShowForm->trigger(); });
-    QObject::connect(&FormMain, &TFormMain::FirstIdleFinished, &FormMain,
-                     [] { kestrine::native::SignalStartupDone(); });
+    QObject::connect(&FormMain, &TFormMain::FirstIdleStarted, &FormMain,
+                     [] { kestrine::native::SignalStartup(kestrine::native::StartupPoint::Idle); });
+    QObject::connect(&FormMain, &TFormMain::FirstIdleFinished, &FormMain, [] {
+      kestrine::native::SignalStartup(kestrine::native::StartupPoint::IdlePassDone);
+    });
     FormMain.show();
     QApplication::exec();
   } catch (...) {

@@ -2,6 +2,6 @@
 
 namespace kestrine::native {
 
-void SignalStartupDone() {}
+void SignalStartup(StartupPoint) {}
 
 }  // namespace kestrine::native

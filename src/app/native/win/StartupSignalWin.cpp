@@ -1,16 +1,20 @@
 #include <windows.h>
 
+#include <string>
+
 #include "app/native/StartupSignal.h"
 
 namespace kestrine::native {
 
-void SignalStartupDone() {
+void SignalStartup(StartupPoint point) {
   wchar_t name[256] = {};
   const DWORD length = GetEnvironmentVariableW(L"KESTRINE_STARTUP_EVENT", name, 256);
   if (length == 0 || length >= 256) return;
-  if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
-    SetEvent(event);
-    CloseHandle(event);
+  std::wstring event = name;
+  if (point == StartupPoint::IdlePassDone) event += L"-done";
+  if (HANDLE handle = OpenEventW(EVENT_MODIFY_STATE, FALSE, event.c_str())) {
+    SetEvent(handle);
+    CloseHandle(handle);
   }
 }
 
