@@ -16,7 +16,17 @@ inline bool ClickTrayIcon(const QSystemTrayIcon* icon, int button) {
     return r.isValid() && r.topLeft() != QPoint(0, 0);
   };
   if (!WaitFor(5000, docked)) return false;
-  const QPoint centre = icon->geometry().center();
+  // A busy host may still be placing it: click where it has stayed for a moment.
+  QRect settled;
+  const bool still = WaitFor(3000, [&] {
+    const QRect now = icon->geometry();
+    if (now == settled) return true;
+    settled = now;
+    RunFor(150);
+    return false;
+  });
+  if (!still || !docked()) return false;
+  const QPoint centre = settled.center();
   RunCommand("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) +
              " click " + std::to_string(button));
   return true;
