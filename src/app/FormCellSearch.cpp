@@ -178,6 +178,7 @@ void TFormCellSearch::StartSearch() {
   notesShown_ = 0;
   note_.clear();
   longestSliceNs_ = 0;
+  longestStepNs_ = 0;
   LabelProgress->setToolTip(QString());
 
   std::unique_ptr<TExcel> excel = TExcel::Connect();
@@ -209,7 +210,11 @@ void TFormCellSearch::RunSlice() {
   QElapsedTimer slice;
   slice.start();
   bool more = true;
-  while (more && slice.nsecsElapsed() < kSliceNs) more = search_->Step();
+  while (more && slice.nsecsElapsed() < kSliceNs) {
+    const qint64 before = slice.nsecsElapsed();
+    more = search_->Step();
+    longestStepNs_ = std::max(longestStepNs_, slice.nsecsElapsed() - before);
+  }
   if (!more || sinceRowsShown_.elapsed() >= kRowsShownEveryMs) ShowPendingRows();
   longestSliceNs_ = std::max(longestSliceNs_, slice.nsecsElapsed());
   const auto& notes = search_->Notes();

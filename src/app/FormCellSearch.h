@@ -58,6 +58,8 @@ class TFormCellSearch : public QWidget {
 
   // The longest time one slice of steps kept the event loop, since the last search started.
   qint64 LongestSliceNs() const { return longestSliceNs_; }
+  // The longest single step of the last search: one call to the spreadsheet.
+  qint64 LongestStepNs() const { return longestStepNs_; }
 
  signals:
   void SearchFinished();
@@ -84,6 +86,7 @@ class TFormCellSearch : public QWidget {
   std::set<UnicodeString> closedBooks_;
   QTimer* stepper_;
   qint64 longestSliceNs_ = 0;
+  qint64 longestStepNs_ = 0;
   size_t notesShown_ = 0;
   QString note_;
 };

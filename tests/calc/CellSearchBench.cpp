@@ -1,7 +1,9 @@
 // The cell search against a real office (4 documents x 10 sheets x 10,000 filled cells): the
 // search window's whole run from the event loop against a minimal UNO client that runs the same
 // searches directly (descriptor, findAll, the text of every hit). Also the event loop's longest
-// gap during the search, against the longest single findAll, and how soon Escape stops it.
+// gap during the search, against the longest single call that search made (one step of it: one
+// call through the automation link, which for Calc's Find is the descriptor's set-up and
+// findAll), and how soon Escape stops it.
 // With --screenshot FILE it saves the window with hits from three workbooks.
 #include <QApplication>
 #include <QCheckBox>
@@ -159,7 +161,7 @@ Minimal MinimalSearch(kestrine::uno::Connection& link, const rtl::OUString& what
 
 struct Ours {
   size_t hits = 0;
-  double ms = 0, longestGapMs = 0, longestSliceMs = 0;
+  double ms = 0, longestGapMs = 0, longestSliceMs = 0, longestCallMs = 0;
 };
 
 // The window's search from the event loop, with a 1 ms timer watching for gaps.
@@ -184,6 +186,7 @@ Ours WindowSearch(TFormCellSearch& window, const QString& what) {
   result.hits = window.Hits().size();
   std::printf("  window says: %s\n", window.ProgressText().toUtf8().constData());
   result.longestSliceMs = window.LongestSliceNs() / 1e6;
+  result.longestCallMs = window.LongestStepNs() / 1e6;
   return result;
 }
 
@@ -256,20 +259,24 @@ int main(int argc, char** argv) {
               kDocuments, kSheets, kRows * kColumns, Ms(Clock::now() - fillStart), longestFillMs);
   std::fflush(stdout);
   std::vector<double> ratios;
+  int gapsOk = 0;
   for (int round = 0; round < 3; ++round) {
     const Minimal minimal = MinimalSearch(*office.Link(), kestrine::uno::ToOUString(u"鍵"));
     const Ours ours = WindowSearch(window, QStringLiteral("鍵"));
     ratios.push_back(ours.ms / minimal.ms);
+    const bool gapOk = ours.longestGapMs <= ours.longestCallMs + 20;
+    gapsOk += gapOk ? 1 : 0;
     std::printf(
         "round %d: window %.0f ms (%zu hits), minimal %.0f ms (%zu hits), ratio %.3f; "
-        "%.0f hits/s, %.0f cells/s; longest gap %.1f ms, longest slice %.1f ms, "
-        "longest findAll %.1f ms (gap limit %.1f ms)\n",
+        "%.0f hits/s, %.0f cells/s; longest gap %.1f ms against its longest call %.1f ms + 20 "
+        "(%s), longest slice %.1f ms; the minimal client's longest findAll %.1f ms\n",
         round, ours.ms, ours.hits, minimal.ms, minimal.hits, ours.ms / minimal.ms,
         ours.hits / (ours.ms / 1000), cells / (ours.ms / 1000), ours.longestGapMs,
-        ours.longestSliceMs, minimal.longestFindAllMs, minimal.longestFindAllMs + 20);
+        ours.longestCallMs, gapOk ? "ok" : "MISSED", ours.longestSliceMs, minimal.longestFindAllMs);
   }
   std::sort(ratios.begin(), ratios.end());
-  std::printf("median ratio %.3f (goal <= 1.15)\n", ratios[1]);
+  std::printf("median ratio %.3f (goal <= 1.15); gap within its limit in %d of 3 rounds\n",
+              ratios[1], gapsOk);
   std::printf("Escape latency %.1f ms\n", EscapeLatencyMs(window, QStringLiteral("鍵")));
   office.CloseAll();
   return 0;
