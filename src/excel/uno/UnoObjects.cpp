@@ -240,7 +240,7 @@ class UnoRange : public UnoObject {
         kind_(RangeKind::Cells),
         cell_(cell) {}
 
-    Variant Invoke(const UnicodeString& name, CallKind kind,
+  Variant Invoke(const UnicodeString& name, CallKind kind,
                  const std::vector<Variant>& args) override {
     static const Member<UnoRange> kMembers[] = {
         {u"Count", 0, &UnoRange::GetCount},
@@ -266,11 +266,11 @@ class UnoRange : public UnoObject {
     const bool external = args.size() == 4 && args[3].ToInt() != 0;
     return Run([&] {
       if (kind_ != RangeKind::Cells) throw Exception(u"行や列の集まりの番地は読めません。");
-      const auto address = Address();
+      const auto [row, column] = Cell();
       UnicodeString letters;
-      for (int c = address.StartColumn + 1; c > 0; c = (c - 1) / 26)
+      for (int c = column + 1; c > 0; c = (c - 1) / 26)
         letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
-      const UnicodeString cell = u"$" + letters + u"$" + IntToStr(address.StartRow + 1);
+      const UnicodeString cell = u"$" + letters + u"$" + IntToStr(row + 1);
       if (!external) return Variant(cell);
       UnicodeString ref = u"[" + TitleOf(document_) + u"]" + SheetName(sheet_);
       const bool plain = std::all_of(ref.begin(), ref.end(), [](char16_t c) {
@@ -935,10 +935,9 @@ class UnoApplication : public UnoObject {
       throw Exception(u"アクティブなセルがありません。");
     }
     Sheet sheet = Must(view->getActiveSheet());
-    Reference<css::table::XCellRange> range =
-        Must(sheet->getCellRangeByPosition(cell.Column, cell.Row, cell.Column, cell.Row));
+    // Its place is known: the cell itself is fetched only when a member needs more.
     return Variant(
-        std::make_shared<UnoRange>(connection_, document, sheet, range, RangeKind::Cells));
+        std::make_shared<UnoRange>(connection_, document, sheet, CellAt(cell.Row, cell.Column)));
   }
 };
 
