@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GuiFixture.h"
+#include "TrayIconClick.h"
 #include "app/FormCellSearch.h"
 #include "app/FormFinder.h"
 #include "settings/FormConfigGeneral.h"
@@ -120,8 +121,11 @@ TEST_F(FinderHotKeyTest, OpensInFrontOfAnotherProgramAndFromTheTray) {
   // The main window in the tray, the other program in front again.
   RunCommand("xdotool windowminimize " + Hex(form->winId()));
   ASSERT_TRUE(WaitFor(3000, [&] { return !form->isVisible() && form->TrayIcon1->isVisible(); }));
+  // Docked and settled before the hotkey, as for the first press.
+  ASSERT_FALSE(WaitUntilDocked(form->TrayIcon1).isEmpty());
   ActivateOther();
   ASSERT_TRUE(WaitFor(3000, [&] { return IsActive(otherWindow); }));
+  RunFor(300);
 
   server.ClearCalls();
   RunCommand("xdotool key ctrl+alt+f");

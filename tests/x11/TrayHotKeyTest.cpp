@@ -74,11 +74,7 @@ void TrayHotKeyTest::Scenario() {
   RunCommand("xdotool windowminimize " + std::to_string(form->winId()));
   ASSERT_TRUE(WaitFor(3000, [&] { return form->TrayIcon1->isVisible() && !form->isVisible(); }));
   // Docked by the host first: no part of the docking is still under way at the hotkey.
-  ASSERT_TRUE(WaitFor(5000, [&] {
-    const QRect icon = form->TrayIcon1->geometry();
-    return icon.isValid() && icon.topLeft() != QPoint(0, 0);
-  }));
-  RunFor(200);
+  ASSERT_FALSE(WaitUntilDocked(form->TrayIcon1).isEmpty());
   server.ClearCalls();
   // Another program is in front.
   ChildProcess other({"xmessage", "-geometry", "500x300+100+100", "other"});
