@@ -262,7 +262,6 @@ void TFormCellSearch::ShowPendingRows() {
   sinceRowsShown_.start();
   if (pendingRows_.empty()) return;
   const bool wasEmpty = hits_.empty();
-  const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
   // Rows that follow each other at the end go in together: one change of the list, not one each.
   QList<QTreeWidgetItem*> appended;
   auto append = [&] {
@@ -273,8 +272,7 @@ void TFormCellSearch::ShowPendingRows() {
     auto* item =
         new QTreeWidgetItem(QStringList{ToQString(hit.book), ToQString(hit.sheet),
                                         CellName(hit.column, hit.row), Shortened(hit.text)});
-    if (closedBooks_.count(hit.book) > 0)
-      for (int c = 0; c < ListHits->columnCount(); ++c) item->setForeground(c, grey);
+    if (closedBooks_.count(hit.book) > 0) GreyRow(item);
     const bool atEnd = index == hits_.size();
     hits_.insert(hits_.begin() + static_cast<std::ptrdiff_t>(index), std::move(hit));
     if (atEnd) {
@@ -314,12 +312,13 @@ void TFormCellSearch::GreyClosedBooks(const std::vector<UnicodeString>& closed) 
   bool changed = false;
   for (const UnicodeString& book : closed) changed |= closedBooks_.insert(book).second;
   if (!changed) return;
+  for (int i = 0; i < ListHits->topLevelItemCount(); ++i)
+    if (IsRowGreyed(i)) GreyRow(ListHits->topLevelItem(i));
+}
+
+void TFormCellSearch::GreyRow(QTreeWidgetItem* item) const {
   const QBrush grey = palette().brush(QPalette::Disabled, QPalette::Text);
-  for (int i = 0; i < ListHits->topLevelItemCount(); ++i) {
-    if (!IsRowGreyed(i)) continue;
-    QTreeWidgetItem* item = ListHits->topLevelItem(i);
-    for (int c = 0; c < ListHits->columnCount(); ++c) item->setForeground(c, grey);
-  }
+  for (int c = 0; c < ListHits->columnCount(); ++c) item->setForeground(c, grey);
 }
 
 bool TFormCellSearch::IsRowGreyed(int row) const {

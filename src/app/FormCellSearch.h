@@ -75,6 +75,7 @@ class TFormCellSearch : public QWidget {
   void Finish(const QString& text, bool warn);
   void SetProgress(const QString& text);
   void GreyClosedBooks(const std::vector<UnicodeString>& closed);
+  void GreyRow(QTreeWidgetItem* item) const;
   void CheckOpenBooks();
 
   std::unique_ptr<CellSearch> search_;

@@ -14,6 +14,7 @@
 #include "app/FormFinder.h"
 #include "app/JumpHistory.h"
 #include "base/Exception.h"
+#include "excel/CellAddress.h"
 #include "settings/FormConfigGeneral.h"
 
 namespace kestrine::test {
@@ -122,6 +123,11 @@ TEST(JumpHistoryRules, ExternalAddresses) {
                                         std::to_string(place->row)
                                   : "none";
     EXPECT_EQ(got, c.expected) << U8(c.text);
+    // Excel's answer for one cell, as the Calc link and the test server write it, reads back.
+    if (place && std::u16string_view(c.text).find(u':') == std::u16string_view::npos) {
+      EXPECT_EQ(U8(ExcelCellAddress(place->book, place->sheet, place->column, place->row, true)),
+                U8(c.text));
+    }
   }
 }
 

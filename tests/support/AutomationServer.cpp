@@ -5,13 +5,18 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "excel/CellAddress.h"
 #include "excel/CellSearch.h"
 #include "platform/Platform.h"
 
 namespace kestrine::test {
 
-std::string U8(const UnicodeString& text) { return ToUtf8(text); }
-UnicodeString U(const std::string& utf8) { return FromUtf8(utf8); }
+std::string U8(const UnicodeString& text) {
+  return ToUtf8(text);
+}
+UnicodeString U(const std::string& utf8) {
+  return FromUtf8(utf8);
+}
 
 namespace {
 
@@ -60,7 +65,8 @@ class ServerObject : public AutomationObject {
   explicit ServerObject(AutomationServer* server) : server_(server) {}
 
   Variant Invoke(const UnicodeString& name, CallKind kind, const std::vector<Variant>& args) final {
-    return server_->Dispatch(Describe(), name, kind, args, [&] { return Answer(name, kind, args); });
+    return server_->Dispatch(Describe(), name, kind, args,
+                             [&] { return Answer(name, kind, args); });
   }
 
  protected:
@@ -107,7 +113,11 @@ class RangeObject : public ServerObject {
   enum class Kind { Cell, Rows, Columns, All };
   RangeObject(AutomationServer* s, UnicodeString book, UnicodeString sheet, Kind kind, int row,
               int column)
-      : ServerObject(s), book_(std::move(book)), sheet_(std::move(sheet)), kind_(kind), row_(row),
+      : ServerObject(s),
+        book_(std::move(book)),
+        sheet_(std::move(sheet)),
+        kind_(kind),
+        row_(row),
         column_(column) {}
 
  protected:
@@ -243,27 +253,11 @@ class RangeObject : public ServerObject {
 
  private:
   // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External) of a cell, A1 style and
-  // absolute as the program asks; names are quoted as Excel quotes them.
+  // absolute as the program asks.
   UnicodeString Address(const std::vector<Variant>& args) const {
     if (kind_ != Kind::Cell)
       throw Exception(u"Range クラスの Address プロパティを取得できません。");
-    UnicodeString letters;
-    for (int c = column_; c > 0; c = (c - 1) / 26)
-      letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
-    UnicodeString cell = u"$" + letters + u"$" + FromUtf8(std::to_string(row_));
-    if (args.size() < 4 || args[3].ToInt() == 0) return cell;
-    UnicodeString ref = u"[" + book_ + u"]" + sheet_;
-    const bool plain = std::all_of(ref.begin(), ref.end(), [](char16_t c) {
-      return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-             c == u'_' || c == u'.' || c == u'[' || c == u']' || c > 0x7f;
-    });
-    if (!plain) {
-      UnicodeString quoted = u"'";
-      for (const char16_t c : ref)
-        quoted += c == u'\'' ? UnicodeString(u"''") : UnicodeString(1, c);
-      ref = quoted + u"'";
-    }
-    return ref + u"!" + cell;
+    return ExcelCellAddress(book_, sheet_, column_, row_, args.size() >= 4 && args[3].ToInt() != 0);
   }
   AutomationServer::LastFind& search_() const { return server_->lastFind; }
 
@@ -278,7 +272,9 @@ class WorksheetObject : public ServerObject {
       : ServerObject(s), book_(std::move(book)), sheet_(std::move(sheet)) {}
 
  protected:
-  std::string Describe() const override { return "Worksheet(" + U8(book_) + "!" + U8(sheet_) + ")"; }
+  std::string Describe() const override {
+    return "Worksheet(" + U8(book_) + "!" + U8(sheet_) + ")";
+  }
   Variant Answer(const UnicodeString& name, CallKind callKind,
                  const std::vector<Variant>& args) override {
     SheetModel& sheet = Sheet(book_, sheet_);
@@ -337,7 +333,8 @@ class WorksheetObject : public ServerObject {
 
 class WorksheetsObject : public ServerObject {
  public:
-  WorksheetsObject(AutomationServer* s, UnicodeString book) : ServerObject(s), book_(std::move(book)) {}
+  WorksheetsObject(AutomationServer* s, UnicodeString book)
+      : ServerObject(s), book_(std::move(book)) {}
 
  protected:
   std::string Describe() const override { return "Worksheets(" + U8(book_) + ")"; }
@@ -421,7 +418,8 @@ class WindowsObject : public ServerObject {
 
 class WorkbookObject : public ServerObject {
  public:
-  WorkbookObject(AutomationServer* s, UnicodeString book) : ServerObject(s), book_(std::move(book)) {}
+  WorkbookObject(AutomationServer* s, UnicodeString book)
+      : ServerObject(s), book_(std::move(book)) {}
 
  protected:
   std::string Describe() const override { return "Workbook(" + U8(book_) + ")"; }
@@ -492,9 +490,9 @@ class WorkbooksObject : public ServerObject {
                              ExpectArgs(args, 1);
                              const UnicodeString path = args[0].ToString();
                              auto& files = server_->closedFiles;
-                             const auto file = std::find_if(files.begin(), files.end(), [&](auto& f) {
-                               return f.fullName == path;
-                             });
+                             const auto file =
+                                 std::find_if(files.begin(), files.end(),
+                                              [&](auto& f) { return f.fullName == path; });
                              if (file == files.end()) {
                                throw Exception(u"'" + path + u"' が見つかりません。");
                              }
@@ -565,7 +563,9 @@ class ApplicationObject : public ServerObject {
 
 AutomationServer::AutomationServer() : application_(std::make_shared<ApplicationObject>(this)) {}
 
-AutomationServer::~AutomationServer() { Revoke(); }
+AutomationServer::~AutomationServer() {
+  Revoke();
+}
 
 BookModel& AutomationServer::AddBook(const UnicodeString& name,
                                      std::initializer_list<UnicodeString> sheets) {
@@ -641,7 +641,9 @@ void AutomationServer::BusyCallsMatching(std::string prefix) {
   faults_.push_back(Fault{std::nullopt, std::move(prefix), BusyMessage(), true});
 }
 
-void AutomationServer::DropAtCall(size_t position) { dropAt_ = position; }
+void AutomationServer::DropAtCall(size_t position) {
+  dropAt_ = position;
+}
 
 void AutomationServer::ClearFaults() {
   faults_.clear();
@@ -662,8 +664,8 @@ Variant AutomationServer::Dispatch(const std::string& object, const UnicodeStrin
       throw Exception(f.message);
     }
   }
-  const bool isMethod = member == u"Activate" || member == u"Open" || member == u"Find" ||
-                        member == u"FindNext";
+  const bool isMethod =
+      member == u"Activate" || member == u"Open" || member == u"Find" || member == u"FindNext";
   if (isMethod != (kind == CallKind::Method)) throw Exception(u"呼び出しの種類が不正です。");
   // The one property this model lets a caller set.
   if (kind == CallKind::PropertyPut && !platform::SameText(member, u"Visible"))

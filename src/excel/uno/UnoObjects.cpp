@@ -46,6 +46,7 @@
 
 #include "base/Exception.h"
 #include "excel/Automation.h"
+#include "excel/CellAddress.h"
 #include "excel/CellSearch.h"
 #include "excel/uno/UnoBackend.h"
 #include "excel/uno/UnoConnection.h"
@@ -257,8 +258,7 @@ class UnoRange : public UnoObject {
 
  private:
   // Address(RowAbsolute, ColumnAbsolute, ReferenceStyle, External) as Excel answers it for one
-  // cell in A1 style: "$C$10", or with External "[Book.ods]Sheet1!$C$10", quoted where a name
-  // holds other than letters, digits, "_" and ".".
+  // cell in A1 style.
   Variant GetAddress(const UnicodeString& name, const std::vector<Variant>& args) {
     if (args.size() > 4) ThrowBadArguments(name);
     for (const Variant& arg : args)
@@ -267,23 +267,9 @@ class UnoRange : public UnoObject {
     return Run([&] {
       if (kind_ != RangeKind::Cells) throw Exception(u"行や列の集まりの番地は読めません。");
       const auto [row, column] = Cell();
-      UnicodeString letters;
-      for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (c - 1) % 26));
-      const UnicodeString cell = u"$" + letters + u"$" + IntToStr(row + 1);
-      if (!external) return Variant(cell);
-      UnicodeString ref = u"[" + TitleOf(document_) + u"]" + SheetName(sheet_);
-      const bool plain = std::all_of(ref.begin(), ref.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-               c == u'_' || c == u'.' || c == u'[' || c == u']' || c > 0x7f;
-      });
-      if (!plain) {
-        UnicodeString quoted = u"'";
-        for (const char16_t c : ref)
-          quoted += c == u'\'' ? UnicodeString(u"''") : UnicodeString(1, c);
-        ref = quoted + u"'";
-      }
-      return Variant(ref + u"!" + cell);
+      return Variant(ExcelCellAddress(external ? TitleOf(document_) : UnicodeString(),
+                                      external ? SheetName(sheet_) : UnicodeString(), column + 1,
+                                      row + 1, external));
     });
   }
 
