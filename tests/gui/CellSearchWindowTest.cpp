@@ -2,6 +2,7 @@
 // stopping, the jumps, F3, closed workbooks greyed, failures, and its hotkey setting.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,8 +10,10 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "GuiFixture.h"
 #include "app/FormCellSearch.h"
@@ -119,10 +122,23 @@ TEST_F(CellSearchWindowTest, ProgressEscapeAndTheStepsKeepTheLoopFree) {
     for (int r = 1; r <= 250; ++r) sheet.SetCell(1, r, "x");
     server.books[2].sheets.push_back(std::move(sheet));
   }
+  // Each sheet's Find takes a millisecond, as a real one takes longer: the whole search then
+  // outlasts several slices of steps on any machine.
+  server.onCall = [](const CallRecord& call) {
+    if (call.member == "Find") std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
   Open();
   Window().EditText->setText("x");
   QTest::keyClick(Window().EditText, Qt::Key_Return);
-  ASSERT_TRUE(WaitFor(5000, [&] { return Window().Hits().size() >= 40; }));
+  // The loop comes round between two slices of steps: the first slice that reaches a sheet
+  // shows the progress, and the search is still running. (Found rows join the list only every
+  // 100 ms, longer than a fast machine needs for this whole search.)
+  QElapsedTimer waited;
+  waited.start();
+  while (Window().IsSearching() && !Window().ProgressText().contains(QStringLiteral(" / 34")) &&
+         waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(Window().IsSearching()) << Q8(Window().ProgressText());
   EXPECT_THAT(Q8(Window().ProgressText()), HasSubstr(" / 34"));
   EXPECT_TRUE(Window().ButtonStop->isEnabled());
   QTest::keyClick(Window().EditText, Qt::Key_Escape);

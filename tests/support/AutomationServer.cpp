@@ -655,6 +655,7 @@ Variant AutomationServer::Dispatch(const std::string& object, const UnicodeStrin
                                    const std::function<Variant()>& body) {
   const size_t position = calls.size();
   calls.push_back(CallRecord{object, U8(member), args});
+  if (onCall) onCall(calls.back());
   if (dropAt_ && position >= *dropAt_) throw Exception(DroppedMessage());
   const std::string text = calls.back().ToString();
   for (const Fault& f : faults_) {

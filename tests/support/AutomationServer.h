@@ -53,8 +53,8 @@ class AutomationServer {
 
   // --- the model ---
   std::vector<BookModel> books;
-  int activeBook = -1;  // index into books, -1 none
-  int activeSheet = -1;  // index into books[activeBook].sheets
+  int activeBook = -1;                  // index into books, -1 none
+  int activeSheet = -1;                 // index into books[activeBook].sheets
   int activeColumn = 1, activeRow = 1;  // 1-based
   bool mainWindowPresent = true;
   int bringToFrontCount = 0;  // how often the main window was brought to the front
@@ -91,6 +91,8 @@ class AutomationServer {
 
   // --- the call log ---
   std::vector<CallRecord> calls;
+  // Run before each call is answered: a test's stand-in for an application that takes its time.
+  std::function<void(const CallRecord&)> onCall;
   std::vector<std::string> CallStrings() const;
   void ClearCalls() { calls.clear(); }
   size_t CallCount() const { return calls.size(); }
@@ -113,8 +115,7 @@ class AutomationServer {
 
   // --- for the server's objects ---
   Variant Dispatch(const std::string& object, const UnicodeString& member, CallKind kind,
-                   const std::vector<Variant>& args,
-                   const std::function<Variant()>& body);
+                   const std::vector<Variant>& args, const std::function<Variant()>& body);
   void BringToFront();
 
  private:
